@@ -1,0 +1,115 @@
+// The cost of a press against the floor set by the hardware.
+//
+// Every pass of the longer series (MeanX2) extends one chain of dependent
+// extended multiplications, d <- d*q, so no press can be faster than a chain
+// of as many dependent multiplications. The benchmark measures both in the
+// same run and reports their ratio.
+
+#include "core/calculation.h"
+#include "core/fpenv.h"
+#include "core/moments.h"
+#include "core/numtext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using varianza::Extended;
+
+const Extended kP4 = varianza::scaleByPowerOfTen(varianza::extendedFromInt(1), -4);
+const Extended kP6 = varianza::scaleByPowerOfTen(varianza::extendedFromInt(1), -6);
+
+Extended probability(std::int64_t exponent)
+{
+    return exponent == 4 ? kP4 : kP6;
+}
+
+void BM_Press(benchmark::State &state)
+{
+    const Extended p = probability(state.range(0));
+    for (auto _ : state) {
+        Extended input = p;
+        benchmark::DoNotOptimize(input);
+        varianza::ResultTriple r = varianza::computeResults(input);
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["passes"] = varianza::meanX2Series(p).passes;
+}
+
+void BM_SeparateRoutines(benchmark::State &state)
+{
+    const Extended p = probability(state.range(0));
+    for (auto _ : state) {
+        Extended input = p;
+        benchmark::DoNotOptimize(input);
+        Extended m = varianza::MeanX(input);
+        Extended m2 = varianza::MeanX2(input);
+        benchmark::DoNotOptimize(m);
+        benchmark::DoNotOptimize(m2);
+    }
+}
+
+// As many dependent multiplications as MeanX2 makes passes at this p.
+void BM_MultiplyChain(benchmark::State &state)
+{
+    const Extended p = probability(state.range(0));
+    const std::int32_t passes = varianza::meanX2Series(p).passes;
+    const Extended q = varianza::extendedFromInt(1) - p;
+    for (auto _ : state) {
+        Extended d = varianza::extendedFromInt(1);
+        Extended factor = q;
+        benchmark::DoNotOptimize(factor);
+        for (std::int32_t i = 0; i < passes; ++i)
+            d = d * factor;
+        benchmark::DoNotOptimize(d);
+    }
+}
+
+BENCHMARK(BM_Press)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeparateRoutines)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiplyChain)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// Prints, after the table, each press as a multiple of its chain.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const char *arg : {"4", "6"}) {
+            const double chain = m_times["BM_MultiplyChain/" + std::string(arg)];
+            const double press = m_times["BM_Press/" + std::string(arg)];
+            const double separate = m_times["BM_SeparateRoutines/" + std::string(arg)];
+            if (chain > 0)
+                std::printf("p = 1e-%s: press %.3f x chain, separate routines %.3f x chain\n", arg, press / chain,
+                    separate / chain);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    varianza::initFloatingPointMode();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

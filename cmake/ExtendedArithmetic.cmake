@@ -1,0 +1,18 @@
+# Compiler settings that keep the extended arithmetic exactly as written.
+#
+# Every operation must be rounded to a 64-bit significand, one at a time, in
+# the order of the source. -ffast-math/-Ofast reorder and contract, -mpc32 or
+# -mpc64 shorten the x87 significand, and -mlong-double-64/-128 change the
+# type itself; each changes results, so the build refuses them.
+foreach(flag -ffast-math -Ofast -mpc32 -mpc64 -mlong-double-64 -mlong-double-128 -funsafe-math-optimizations)
+    string(FIND " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${CMAKE_BUILD_TYPE}} " " ${flag} " found)
+    if(NOT found EQUAL -1)
+        message(FATAL_ERROR "${flag} changes the program's results; remove it from the compiler flags")
+    endif()
+endforeach()
+
+set(VARIANZA_FP_OPTIONS
+    -ffp-contract=off   # no fused multiply-add: each product is rounded on its own
+    -frounding-math     # no folding of inexact operations at compile time
+    -fno-fast-math
+)

@@ -1,0 +1,136 @@
+#include "calculation.h"
+
+#include "errors.h"
+#include "fpenv.h"
+#include "moments.h"
+#include "numtext.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace varianza {
+
+namespace {
+
+constexpr std::string_view kUpperClamp = "1";
+constexpr std::string_view kLowerClamp = "0";
+
+// Message texts longer than this are replaced, as the error formatting of
+// the original run-time library did with its fixed buffer.
+constexpr std::size_t kMaxMessageLength = 4096;
+
+std::string lowReplacement(char separator)
+{
+    return std::string {'0', separator, '0', '0', '0', '1'};
+}
+
+void checkStep()
+{
+    throwOnFpFlags(raisedFpFlags());
+}
+
+} // namespace
+
+void throwOnFpFlags(unsigned flags)
+{
+    if (flags & kFpOverflow)
+        throw EOverflow();
+    if (flags & kFpDivByZero)
+        throw EZeroDivide();
+    if (flags & kFpInvalid)
+        throw EInvalidOp();
+}
+
+int compareOrdinal(std::string_view a, std::string_view b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+std::string clampedEntry(std::string_view entry, char separator)
+{
+    if (entry.empty() || compareOrdinal(entry, kUpperClamp) > 0)
+        return std::string(kUpperClamp);
+    if (compareOrdinal(entry, kLowerClamp) <= 0)
+        return lowReplacement(separator);
+    return std::string(entry);
+}
+
+std::string conversionErrorMessage(std::string_view entry)
+{
+    static constexpr std::string_view kBefore = "'";
+    static constexpr std::string_view kAfter = "' is not a valid floating point value";
+    if (kBefore.size() + entry.size() + kAfter.size() > kMaxMessageLength)
+        return "Format result longer than 4096 characters";
+    std::string message(kBefore);
+    message += entry;
+    message += kAfter;
+    return message;
+}
+
+ResultTriple computeResults(Extended p)
+{
+    if (!probabilityIsSummable(p))
+        throw EProbabilityTooSmall(probabilityTooSmallMessage(decimalSeparator()));
+
+    // Each group is checked as soon as it is done, so the error reported is
+    // the one the first failing step raised.
+    clearFpFlags();
+    Moments moments = bothMoments(p);
+    settle(moments);
+    checkStep();
+
+    const Extended m = moments.meanX.value;
+    const Extended m2 = moments.meanX2.value;
+    Extended square = m * m;
+    Extended variance = m2 - square; // from the unrounded sums
+    settle(square, variance);
+    checkStep();
+
+    ResultTriple rounded {RoundTo5(m), RoundTo5(m2), RoundTo5(variance)};
+    settle(rounded);
+    checkStep();
+    return rounded;
+}
+
+void calculate(CalculationWindow &window)
+{
+    const char separator = decimalSeparator();
+
+    if (window.entryText().empty())
+        window.setEntryText(kUpperClamp);
+    else if (compareOrdinal(window.entryText(), kUpperClamp) > 0)
+        window.setEntryText(kUpperClamp);
+
+    if (compareOrdinal(window.entryText(), kLowerClamp) <= 0)
+        window.setEntryText(lowReplacement(separator));
+
+    const std::string entry = window.entryText();
+    const std::optional<Extended> p = parseExtended(entry, separator);
+    if (!p)
+        throw EConvertError(conversionErrorMessage(entry));
+
+    const ResultTriple results = computeResults(*p);
+    const std::array<std::string, 3> texts {
+        formatGeneral(results.meanX, separator),
+        formatGeneral(results.meanX2, separator),
+        formatGeneral(results.variance, separator),
+    };
+
+    window.setResultVisible(ResultBox::MeanX, true);
+    window.setResultVisible(ResultBox::MeanX2, true);
+    window.setResultVisible(ResultBox::Variance, true);
+    window.setResultText(ResultBox::MeanX, texts[0]);
+    window.setResultText(ResultBox::MeanX2, texts[1]);
+    window.setResultText(ResultBox::Variance, texts[2]);
+}
+
+} // namespace varianza

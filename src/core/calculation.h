@@ -1,0 +1,69 @@
+#pragma once
+
+// What a press of "Calcola" does, written against the four window operations
+// it needs, so that any object offering them can be driven by it:
+//
+//   1. an empty entry becomes "1"; an entry greater than "1" (compared as
+//      bytes, not as numbers: "10", "1,5", "abc") becomes "1";
+//   2. an entry less than or equal to "0" (" 0,5", "-1", "0") becomes
+//      "0" + separator + "0001";
+//   3. the entry is read by the number syntax; a text that is not a number
+//      ends the press with EConvertError;
+//   4. a p below the smallest the series can sum ends it with
+//      EProbabilityTooSmall;
+//   5. M = MeanX(p), M2 = MeanX2(p), V = M2 - M*M, each rounded to five
+//      decimals; an overflow ends the press with EOverflow;
+//   6. only then the three result boxes are made visible and given their
+//      texts, so an error never leaves a fresh result beside a stale one.
+//
+// With separator ',': "0,3" -> "3,33333", "18,88889", "7,77778";
+//                     "0"   -> entry "0,0001", "10000", "199990000", "99990000,00207".
+
+#include "extended.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace varianza {
+
+enum class ResultBox { MeanX, MeanX2, Variance };
+
+// The window as the calculation sees it. Texts are 8-bit (Latin-1) strings.
+class CalculationWindow {
+public:
+    virtual ~CalculationWindow() = default;
+
+    virtual std::string entryText() const = 0;
+    // Does nothing when the text is byte for byte the current one; otherwise
+    // replaces it and runs the entry's change handler before returning.
+    virtual void setEntryText(std::string_view text) = 0;
+    virtual void setResultVisible(ResultBox box, bool visible) = 0;
+    virtual void setResultText(ResultBox box, std::string_view text) = 0;
+};
+
+// The three rounded results, in the order of the boxes.
+struct ResultTriple {
+    Extended meanX;
+    Extended meanX2;
+    Extended variance;
+};
+
+// Ordinal comparison: bytes as unsigned values, the shorter text smaller
+// when one is a prefix of the other.
+int compareOrdinal(std::string_view a, std::string_view b);
+
+// The entry after the clamping of steps 1 and 2 (pure form, for tests and tools).
+std::string clampedEntry(std::string_view entry, char separator);
+
+// Steps 4 and 5 for a parsed p: the three results rounded to five decimals.
+// Throws EProbabilityTooSmall or a floating-point error.
+ResultTriple computeResults(Extended p);
+
+// The message of the conversion error for an entry text.
+std::string conversionErrorMessage(std::string_view entry);
+
+// The whole press, using the process-wide decimal separator.
+void calculate(CalculationWindow &window);
+
+} // namespace varianza

@@ -1,0 +1,73 @@
+#pragma once
+
+// The errors a press of "Calcola" can end with. Each carries the text the
+// error box shows (the box adds the final period). Nothing in the core
+// catches them.
+
+#include <stdexcept>
+#include <string>
+
+namespace varianza {
+
+class Exception : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An entry text that is not a number.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The silent error: it ends a handler and shows nothing.
+class EAbort : public Exception {
+public:
+    EAbort()
+        : Exception("Operation aborted")
+    {
+    }
+};
+
+// Floating-point failures, with the messages the user sees.
+class EMathError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EOverflow : public EMathError {
+public:
+    EOverflow()
+        : EMathError("Floating point overflow")
+    {
+    }
+};
+
+class EZeroDivide : public EMathError {
+public:
+    EZeroDivide()
+        : EMathError("Floating point division by zero")
+    {
+    }
+};
+
+class EInvalidOp : public EMathError {
+public:
+    EInvalidOp()
+        : EMathError("Invalid floating point operation")
+    {
+    }
+};
+
+// A probability too small for the series to be summed (it includes p = 0,
+// whose series never ends).
+class EProbabilityTooSmall : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Throws the error for the first flag that matters, if any: an overflow is
+// reported before what it may cause later in the same step.
+void throwOnFpFlags(unsigned flags);
+
+} // namespace varianza

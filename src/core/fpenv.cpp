@@ -1,0 +1,95 @@
+#include "fpenv.h"
+
+#include <cfenv>
+#include <stdexcept>
+
+namespace varianza {
+
+namespace {
+
+#if defined(__i386__) || defined(__x86_64__)
+// x87 control word: bits 8-9 precision control (11 = 64-bit significand),
+// bits 10-11 rounding control (00 = nearest), bits 0-5 exception masks.
+constexpr unsigned short kPrecisionMask = 0x0300;
+constexpr unsigned short kPrecision64 = 0x0300;
+constexpr unsigned short kRoundingMask = 0x0C00;
+constexpr unsigned short kAllMasked = 0x003F;
+
+unsigned short readControlWord()
+{
+    unsigned short cw = 0;
+    asm volatile("fnstcw %0" : "=m"(cw));
+    return cw;
+}
+
+void writeControlWord(unsigned short cw)
+{
+    asm volatile("fldcw %0" : : "m"(cw));
+}
+#endif
+
+} // namespace
+
+void initFloatingPointMode()
+{
+    std::fesetround(FE_TONEAREST);
+#if defined(__i386__) || defined(__x86_64__)
+    unsigned short cw = readControlWord();
+    cw = static_cast<unsigned short>((cw & ~(kPrecisionMask | kRoundingMask)) | kPrecision64 | kAllMasked);
+    writeControlWord(cw);
+#endif
+    clearFpFlags();
+    if (!floatingPointModeIsSet())
+        throw std::runtime_error("the floating-point unit refused 64-bit precision with rounding to nearest");
+}
+
+bool floatingPointModeIsSet()
+{
+    if (std::fegetround() != FE_TONEAREST)
+        return false;
+#if defined(__i386__) || defined(__x86_64__)
+    const unsigned short cw = readControlWord();
+    return (cw & kPrecisionMask) == kPrecision64 && (cw & kRoundingMask) == 0;
+#else
+    return true;
+#endif
+}
+
+void clearFpFlags()
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+unsigned raisedFpFlags()
+{
+    const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    unsigned flags = 0;
+    if (raised & FE_INVALID)
+        flags |= kFpInvalid;
+    if (raised & FE_DIVBYZERO)
+        flags |= kFpDivByZero;
+    if (raised & FE_OVERFLOW)
+        flags |= kFpOverflow;
+    return flags;
+}
+
+FpFlagsGuard::FpFlagsGuard()
+    : m_saved(raisedFpFlags())
+{
+}
+
+FpFlagsGuard::~FpFlagsGuard()
+{
+    clearFpFlags();
+    int restore = 0;
+    if (m_saved & kFpInvalid)
+        restore |= FE_INVALID;
+    if (m_saved & kFpDivByZero)
+        restore |= FE_DIVBYZERO;
+    if (m_saved & kFpOverflow)
+        restore |= FE_OVERFLOW;
+    if (restore != 0)
+        std::feraiseexcept(restore);
+}
+
+} // namespace varianza

@@ -1,0 +1,61 @@
+#pragma once
+
+// The two moments of the number of trials X up to the first success of an
+// event of probability p, each summed term by term as a power series in
+// q = 1 - p until a term falls below SeriesEpsilon:
+//
+//   MeanX(p)  = p * sum k   * q^(k-1),  k = 1, 2, ...   (tends to 1/p)
+//   MeanX2(p) = p * sum k^2 * q^(k-1),  k = 1, 2, ...   (tends to (2-p)/p^2)
+//
+// The sums stop short of the closed forms, and the results show it:
+//
+//   MeanX(0.5)  -> 1.9999999701976776123 (2 - 2^-25), 29 passes
+//   MeanX2(0.5) -> 5.9999999600986484438, 34 passes
+//   MeanX(1)    -> 1 exactly, 1 pass;  MeanX2(1) -> 1 exactly, 1 pass
+//   MeanX(1.5)  -> 0;  MeanX2(1.5) -> -1.5  (q < 0: the first term is negative)
+//
+// The term index is a 32-bit integer. Below kSmallestProbability the series
+// would need more terms than it can count (and p = 0 never stops), so both
+// routines refuse such p before summing anything; a p that slips past that
+// test (a NaN, say) still cannot run the index past its range.
+
+#include "extended.h"
+
+#include <cstdint>
+
+namespace varianza {
+
+// The extended value nearest to 1e-7, about 1.5e-27 below it.
+inline const Extended SeriesEpsilon = extendedFromBits({0x3FE7, 0xD6BF94D5E57A42BCULL});
+
+// The smallest p whose two series both end within the 32-bit term index: the
+// extended value nearest to 2.76e-8. Measured with tools/series-border (see
+// README): MeanX2 at this p makes 2,141,... passes, below 2^31 - 1.
+inline const Extended kSmallestProbability = extendedFromBits({0x3FE5, 0xED150AB6E4C46A72ULL});
+
+struct SeriesSum {
+    Extended value;
+    std::int32_t passes; // loop passes, the first term (k = 1) not counted
+};
+
+Extended MeanX(Extended p);
+Extended MeanX2(Extended p);
+
+SeriesSum meanXSeries(Extended p);
+SeriesSum meanX2Series(Extended p);
+
+// Both moments of one press in one loop. The two series share q, the powers
+// q^(k-1) and the products k*q^(k-1), so they are computed once; every value
+// and pass count is bit-identical to the two routines above, and no operation
+// runs that they would not run.
+struct Moments {
+    SeriesSum meanX;
+    SeriesSum meanX2;
+};
+Moments bothMoments(Extended p);
+
+// True when p is accepted by the series (p >= kSmallestProbability, or any
+// p >= 1 and beyond, which ends after one pass).
+bool probabilityIsSummable(Extended p);
+
+} // namespace varianza

@@ -1,0 +1,242 @@
+#include "core/calculation.h"
+
+#include "core/errors.h"
+#include "test_support.h"
+
+#include <gmock/gmock.h>
+
+namespace varianza {
+namespace {
+
+using test::CoreTest;
+using test::FakeWindow;
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
+
+struct PressCase {
+    const char *entry;
+    const char *entryAfter;
+    const char *meanX;
+    const char *meanX2;
+    const char *variance;
+};
+
+// With the separator ','. The variance for small p shows digits beyond the
+// closed form (1 - p)/p^2, and "0,49999625002812" shows 2,00001 although
+// 1/p rounds to 2,00002: the sums stop short, and V is formed from them
+// before rounding.
+const PressCase kPressCases[] = {
+    {"", "1", "1", "1", "0"},
+    {"7", "1", "1", "1", "0"},
+    {"0,9", "0,9", "1,11111", "1,35802", "0,12346"},
+    {"0,75", "0,75", "1,33333", "2,22222", "0,44444"},
+    {"0,5", "0,5", "2", "6", "2"},
+    {"0,3", "0,3", "3,33333", "18,88889", "7,77778"},
+    {"0,25", "0,25", "4", "28", "12"},
+    {"0,2", "0,2", "5", "45", "20"},
+    {"0,123", "0,123", "8,13008", "124,06636", "57,96814"},
+    {"0,1", "0,1", "10", "190", "90"},
+    {"0,01", "0,01", "100", "19900", "9900,00002"},
+    {"0,001", "0,001", "1000", "1999000", "999000,00021"},
+    {"0", "0,0001", "10000", "199990000", "99990000,00207"},
+    {"0,00001", "0,00001", "100000", "19999899999,9998", "9999900000,02054"},
+    {"0,49999625002812", "0,49999625002812", "2,00001", "6,0001", "2,00005"},
+    {"01,25", "01,25", "0,625", "0", "-0,39062"},
+    {"01,5", "01,5", "0", "-1,5", "-1,5"},
+    {"05", "05", "-35", "-75", "-1300"},
+    {" 0,5", "0,0001", "10000", "199990000", "99990000,00207"},
+    {"04e1231", "04e1231", "-3,2E2463", "-6,4E2463", "-1,024E4927"},
+};
+
+TEST_F(CoreTest, PressShowsTheResults)
+{
+    for (const PressCase &c : kPressCases) {
+        SCOPED_TRACE(std::string("\"") + c.entry + "\"");
+        FakeWindow window;
+        window.entry = c.entry;
+        calculate(window);
+        EXPECT_EQ(window.entry, c.entryAfter);
+        EXPECT_EQ(window.results[0], c.meanX);
+        EXPECT_EQ(window.results[1], c.meanX2);
+        EXPECT_EQ(window.results[2], c.variance);
+        EXPECT_TRUE(window.visible[0] && window.visible[1] && window.visible[2]);
+    }
+}
+
+TEST_F(CoreTest, ClampingComparesTextsNotNumbers)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"", "1"},
+        {"1", "1"},
+        {"2", "1"},
+        {"10", "1"},
+        {"1,5", "1"},
+        {"1e-1", "1"},
+        {"abc", "1"},
+        {"\xE9", "1"},
+        {"0", "0,0001"},
+        {"-0,5", "0,0001"},
+        {"+0,5", "0,0001"},
+        {" 0,5", "0,0001"},
+        {",5", "0,0001"},
+        {"0,5", "0,5"},
+        {"00", "00"},
+        {"0,", "0,"},
+        {"0 ", "0 "},
+        {"01", "01"},
+        {"01,25", "01,25"},
+        {"0,5e1", "0,5e1"},
+    };
+    for (const auto &[entry, after] : cases) {
+        SCOPED_TRACE(entry);
+        EXPECT_EQ(clampedEntry(entry, ','), after);
+    }
+    EXPECT_EQ(clampedEntry("0", '.'), "0.0001");
+    EXPECT_LT(compareOrdinal("1", "\x80"), 0); // bytes compare unsigned
+    EXPECT_LT(compareOrdinal("0", "00"), 0);   // a prefix is smaller
+}
+
+TEST_F(CoreTest, PressWorksWithTheDotAsSeparator)
+{
+    setDecimalSeparator('.');
+    const std::pair<const char *, std::array<const char *, 4>> cases[] = {
+        {"0.3", {"0.3", "3.33333", "18.88889", "7.77778"}},
+        {"0.01", {"0.01", "100", "19900", "9900.00002"}},
+        // The replacement for low entries uses the current separator, so it
+        // reads back as a number.
+        {"0", {"0.0001", "10000", "199990000", "99990000.00207"}},
+        {"-1", {"0.0001", "10000", "199990000", "99990000.00207"}},
+    };
+    for (const auto &[entry, expected] : cases) {
+        SCOPED_TRACE(entry);
+        FakeWindow window;
+        window.entry = entry;
+        calculate(window);
+        EXPECT_EQ(window.entry, expected[0]);
+        EXPECT_EQ(window.results[0], expected[1]);
+        EXPECT_EQ(window.results[1], expected[2]);
+        EXPECT_EQ(window.results[2], expected[3]);
+    }
+    FakeWindow window;
+    window.entry = "0,5";
+    EXPECT_THAT([&] { calculate(window); }, ThrowsMessage<EConvertError>("'0,5' is not a valid floating point value"));
+}
+
+// A press that fails leaves the result boxes exactly as they were; a
+// replacement written before the failure stays, and its change event has
+// hidden the boxes.
+TEST_F(CoreTest, FailedPressLeavesTheBoxesAlone)
+{
+    struct Failure {
+        const char *entry;
+        const char *entryAfter;
+        bool boxesVisibleAfter;
+    };
+    const Failure failures[] = {
+        {"0.5", "0.5", true}, {"0,5x", "0,5x", true}, {"01e4933", "01e4933", true},
+        {"05e1231", "05e1231", true}, // overflow in the variance's rounding
+        {"08e1232", "08e1232", true}, // overflow in the variance itself
+        {"00", "00", true},           // p = 0: refused
+    };
+    for (const Failure &f : failures) {
+        SCOPED_TRACE(f.entry);
+        FakeWindow window;
+        window.entry = f.entry;
+        window.results[0] = "old 1";
+        window.results[1] = "old 2";
+        window.results[2] = "old 3";
+        EXPECT_THROW(calculate(window), Exception);
+        EXPECT_EQ(window.entry, f.entryAfter);
+        EXPECT_EQ(window.resultWrites, 0);
+        EXPECT_EQ(window.results[2], "old 3");
+        EXPECT_EQ(window.visible[0], f.boxesVisibleAfter);
+    }
+}
+
+TEST_F(CoreTest, ConversionErrorQuotesTheEntryAsRead)
+{
+    FakeWindow window;
+    window.entry = "0.5";
+    EXPECT_THAT([&] { calculate(window); }, ThrowsMessage<EConvertError>("'0.5' is not a valid floating point value"));
+    window.entry = "0 ,5 ";
+    EXPECT_THAT(
+        [&] { calculate(window); }, ThrowsMessage<EConvertError>("'0 ,5 ' is not a valid floating point value"));
+}
+
+TEST_F(CoreTest, LongEntriesGiveTheShortMessage)
+{
+    // "'" + entry + "' is not a valid floating point value" is 38 characters
+    // around the entry; 4096 characters still fit.
+    const std::string fits = "0" + std::string(4057, 'x');
+    const std::string tooLong = "0" + std::string(4058, 'x');
+    EXPECT_EQ(conversionErrorMessage(fits).size(), 4096U);
+    FakeWindow window;
+    window.entry = tooLong;
+    EXPECT_THAT([&] { calculate(window); }, ThrowsMessage<EConvertError>("Format result longer than 4096 characters"));
+}
+
+TEST_F(CoreTest, OverflowsAreReportedWithTheirMessage)
+{
+    for (const char *entry : {"05e1231", "08e1232", "01e4000"}) {
+        SCOPED_TRACE(entry);
+        FakeWindow window;
+        window.entry = entry;
+        EXPECT_THAT([&] { calculate(window); }, ThrowsMessage<EOverflow>("Floating point overflow"));
+    }
+}
+
+// The borders of the overflow: the variance's rounding overflows from about
+// 4.153e1231, the variance itself from about 7.385e1232.
+TEST_F(CoreTest, OverflowBorders)
+{
+    EXPECT_NO_THROW(computeResults(*parseExtended("4,152e1231", ',')));
+    EXPECT_THROW(computeResults(*parseExtended("4,154e1231", ',')), EOverflow);
+    try {
+        computeResults(*parseExtended("7,384e1232", ','));
+        FAIL() << "no overflow";
+    } catch (const EOverflow &) {
+    }
+}
+
+TEST_F(CoreTest, ProbabilitiesTooSmallAreRefusedAtOnce)
+{
+    for (const char *entry : {"00", "0,", "0 ", "0e5", "0,00000001", "0,0000000275"}) {
+        SCOPED_TRACE(entry);
+        FakeWindow window;
+        window.entry = entry;
+        EXPECT_THAT([&] { calculate(window); },
+            ThrowsMessage<EProbabilityTooSmall>(
+                "Il valore di p \xE8 troppo piccolo: il pi\xF9 piccolo accettato \xE8 2,76E-8"));
+        EXPECT_EQ(window.resultWrites, 0);
+    }
+}
+
+TEST_F(CoreTest, SecondPressWritesNothingIntoTheEntry)
+{
+    FakeWindow window;
+    window.entry = "0";
+    calculate(window);
+    ASSERT_EQ(window.changeEvents, 1);
+    const std::string first[3] = {window.results[0], window.results[1], window.results[2]};
+    calculate(window);
+    EXPECT_EQ(window.changeEvents, 1);
+    EXPECT_EQ(window.entry, "0,0001");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(window.results[i], first[i]);
+}
+
+// The separator is read at each press: a change between presses applies to
+// the next one.
+TEST_F(CoreTest, SeparatorChangeAppliesToTheNextPress)
+{
+    FakeWindow window;
+    window.entry = "0,5";
+    calculate(window);
+    setDecimalSeparator('.');
+    window.entry = "0.3";
+    calculate(window);
+    EXPECT_EQ(window.results[0], "3.33333");
+}
+
+} // namespace
+} // namespace varianza
