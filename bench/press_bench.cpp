@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -70,9 +72,52 @@ void BM_MultiplyChain(benchmark::State &state)
     }
 }
 
+// The longest press there is: p at the smallest accepted value, about
+// 2.14e9 passes of MeanX2.
+void BM_LongestPress(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Extended input = varianza::kSmallestProbability;
+        benchmark::DoNotOptimize(input);
+        varianza::ResultTriple r = varianza::computeResults(input);
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+// The press and its chain timed alternately, so that a load on the machine
+// falls on both alike; the counter is the median of the per-round ratios.
+void BM_PressOverChain(benchmark::State &state)
+{
+    const Extended p = probability(state.range(0));
+    const std::int32_t passes = varianza::meanX2Series(p).passes;
+    const Extended q = varianza::extendedFromInt(1) - p;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Extended d = varianza::extendedFromInt(1);
+        Extended factor = q;
+        benchmark::DoNotOptimize(factor);
+        for (std::int32_t i = 0; i < passes; ++i)
+            d = d * factor;
+        benchmark::DoNotOptimize(d);
+        const auto middle = std::chrono::steady_clock::now();
+        Extended input = p;
+        benchmark::DoNotOptimize(input);
+        varianza::ResultTriple r = varianza::computeResults(input);
+        benchmark::DoNotOptimize(r);
+        const auto end = std::chrono::steady_clock::now();
+        ratios.push_back(std::chrono::duration<double>(end - middle).count()
+            / std::chrono::duration<double>(middle - start).count());
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["press/chain"] = ratios[ratios.size() / 2];
+}
+
 BENCHMARK(BM_Press)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeparateRoutines)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MultiplyChain)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PressOverChain)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongestPress)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Prints, after the table, each press as a multiple of its chain.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -80,9 +125,13 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
+        // With repetitions the mean stands for the benchmark.
+        for (const Run &run : runs) {
             if (run.run_type == Run::RT_Iteration)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                m_times.try_emplace(run.run_name.str(), run.GetAdjustedRealTime());
+            else if (run.aggregate_name == "mean")
+                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
     }
 
     void Finalize() override

@@ -60,7 +60,7 @@ int main(int argc, char **argv)
     std::printf("border between %.12Le and %.12Le\n", low, high);
     const Extended accepted = varianza::kSmallestProbability;
     std::printf("smallest accepted p %s: %lld passes of MeanX2 (limit %lld)\n",
-                varianza::formatGeneral(accepted, '.').c_str(),
-                static_cast<long long>(meanX2Passes(accepted, limit)), static_cast<long long>(limit));
+        varianza::formatGeneral(accepted, '.').c_str(), static_cast<long long>(meanX2Passes(accepted, limit)),
+        static_cast<long long>(limit));
     return 0;
 }
