@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""The real varianza binary in its own X server, driven as a person would.
+
+    window_e2e.py BUILD/src/ui/varianza
+
+Runs the program twice under the openbox window manager: once to type "0,3",
+press "Calcola", look at the result boxes on the screen and leave by "Esci";
+once to close the window from the window manager's side (Alt+F4). Both runs
+must end with exit code 0. A failed look keeps the screen as a PNG in the
+current directory.
+"""
+
+import pathlib
+import signal
+import sys
+import unittest
+
+from xsession import (BUTTON1, BUTTON2, EDIT1, LOCALE, RESULT_BOXES, TITLE, Failure, Program, Screenshot,
+                      XSession, locale_available, wait_for)
+
+SILVER = (192, 192, 192)
+RED = (255, 0, 0)
+NAVY = (0, 0, 128)
+RESULT_INK = {"Edit2": RED, "Edit3": RED, "Edit4": NAVY}
+TYPED = "0,3"
+
+WHOLE_RUN_TIMEOUT = 150
+BINARY = None
+
+
+def share(counts, colour):
+    return counts[colour] / max(1, sum(counts.values()))
+
+
+class WindowEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not locale_available():
+            raise Failure(f"the locale {LOCALE} is missing: scripts/setup generates it")
+        cls.session = XSession().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def tearDown(self):
+        # A failed test leaves no program behind for the next one.
+        for process in self.session.processes[2:]:
+            if process.poll() is None:
+                process.kill()
+                process.wait(timeout=5)
+
+    def boxes_look(self, program, expect):
+        """Waits until every result box looks as `expect(name, colours)` says."""
+        last = {}
+
+        def probe():
+            shot = Screenshot(self.session)
+            for name, rect in RESULT_BOXES.items():
+                last[name] = shot.colours(*program.area(rect))
+            return all(expect(name, last[name]) for name in RESULT_BOXES)
+
+        def summary():
+            kept = Screenshot(self.session).save(pathlib.Path.cwd() / f"{self._testMethodName}.png")
+            boxes = ", ".join(f"{name}: silver {share(seen, SILVER):.0%}, ink {seen[RESULT_INK[name]]} px"
+                              for name, seen in last.items())
+            return f"{boxes}; screen kept in {kept}"
+
+        wait_for("the result boxes", 10, probe, summary)
+
+    def test_calcola_shows_results_and_esci_ends_with_zero(self):
+        program = Program(self.session, BINARY, "calcola.log")
+        self.assertEqual(program.title(), TITLE)
+        # Under a window manager the frame, not the client area, measures
+        # 512 x 437, at the stored place.
+        program.wait_for_outer_geometry()
+
+        # At start the three result boxes are shown, silver and empty.
+        self.boxes_look(program, lambda name, seen: share(seen, SILVER) > 0.97)
+
+        program.click(EDIT1)
+        program.type(TYPED)
+        # The entry shows the red text; the keystrokes hid the boxes.
+        wait_for("the typed text in the entry", 10,
+                 lambda: Screenshot(self.session).colours(*program.area(EDIT1))[RED] > 20)
+        self.boxes_look(program, lambda name, seen: share(seen, SILVER) < 0.05)
+
+        program.click(BUTTON1)
+        # The boxes are back, silver, each with text in its own colour.
+        self.boxes_look(program, lambda name, seen: share(seen, SILVER) > 0.4 and seen[RESULT_INK[name]] > 20)
+
+        program.click(BUTTON2)
+        self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
+
+    def test_close_from_window_manager_ends_with_zero(self):
+        program = Program(self.session, BINARY, "close.log")
+        self.session.run("xdotool", "windowactivate", "--sync", program.id)
+        self.session.run("xdotool", "key", "--clearmodifiers", "alt+F4")
+        self.assertEqual(program.wait_for_exit("Alt+F4 from the window manager"), 0, program.log())
+
+
+def main():
+    global BINARY
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    BINARY = pathlib.Path(sys.argv.pop(1)).resolve()
+
+    def out_of_time(signum, frame):
+        raise Failure(f"the end-to-end run took longer than {WHOLE_RUN_TIMEOUT} s")
+
+    # Bounded as a whole as well: the alarm fails whatever step is running,
+    # and the session still ends its processes on the way out.
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(1))
+    signal.alarm(WHOLE_RUN_TIMEOUT)
+    unittest.main(verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

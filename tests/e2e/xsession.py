@@ -1,0 +1,279 @@
+"""A private X session for driving the real varianza window as a person would.
+
+XSession starts Xvfb on a free display and the openbox window manager; Program
+runs the binary in it and finds its main window; Screenshot reads the screen's
+pixels. xdotool moves the mouse and types, xprop and xwininfo (x11-utils) read
+window properties, ImageMagick's import takes the picture.
+
+Every wait is bounded, and XSession ends every process it started when it is
+left, whatever happened. Standard library only.
+"""
+
+import collections
+import os
+import pathlib
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+
+TITLE = "Speranza matematica e varianza"
+
+# The program reads its decimal separator from the system locale: in Italian
+# it is the comma a user types.
+LOCALE = "it_IT.UTF-8"
+
+# The window's stored place and outer size, frame included.
+OUTER = (474, 107, 512, 437)
+
+# Controls, as (left, top, width, height) in the client area.
+EDIT1 = (144, 184, 129, 32)
+BUTTON1 = (280, 184, 73, 33)  # "Calcola"
+BUTTON2 = (32, 344, 97, 33)  # "Esci"
+RESULT_BOXES = {
+    "Edit2": (280, 224, 73, 32),
+    "Edit3": (280, 264, 73, 32),
+    "Edit4": (280, 304, 73, 32),
+}
+
+# Upper bounds for every wait: generous for a loaded machine, small enough
+# that a broken program fails instead of hanging.
+START_TIMEOUT = 20.0
+STEP_TIMEOUT = 10.0
+
+HERE = pathlib.Path(__file__).resolve().parent
+TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "convert")
+
+
+class Failure(AssertionError):
+    pass
+
+
+def wait_for(what, timeout, probe, seen=None):
+    """Calls probe until it returns something true and returns that; fails
+    after timeout, saying what seen() returns by then."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            detail = f"; seen: {seen()}" if seen else ""
+            raise Failure(f"timed out after {timeout:.0f} s waiting for {what}{detail}")
+        time.sleep(0.1)
+
+
+class XSession:
+    """Xvfb and openbox in a scratch directory; a context manager."""
+
+    def __init__(self):
+        missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+        if missing:
+            raise Failure(f"missing {', '.join(missing)}: scripts/setup installs them")
+        self.processes = []
+        self.workdir = pathlib.Path(tempfile.mkdtemp(prefix="varianza-x-"))
+        runtime = self.workdir / "runtime"
+        runtime.mkdir(mode=0o700)
+        # Nothing of the caller's desktop, locale or Qt settings leaks in.
+        self.env = {key: value for key, value in os.environ.items()
+                    if not key.startswith(("LC_", "QT_", "WAYLAND", "XDG_"))
+                    and key not in ("LANG", "LANGUAGE", "DISPLAY", "XAUTHORITY")}
+        self.env.update(HOME=str(self.workdir), XDG_RUNTIME_DIR=str(runtime))
+
+    def __enter__(self):
+        try:
+            self._start_x_server()
+            # Our own small configuration, so that no user setting changes
+            # the frame or the keys.
+            self.start(["openbox", "--sm-disable", "--config-file", str(HERE / "openbox-rc.xml")],
+                       "openbox.log")
+            wait_for("the window manager", START_TIMEOUT,
+                     lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                     check=False))
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        while self.processes:
+            stop(self.processes.pop())
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def start(self, command, log_name, extra_env=None, pass_fds=()):
+        with open(self.workdir / log_name, "wb") as log:
+            process = subprocess.Popen(command, env=dict(self.env, **(extra_env or {})),
+                                       stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                       pass_fds=pass_fds)
+        self.processes.append(process)
+        return process
+
+    def log(self, name):
+        path = self.workdir / name
+        return path.read_text(errors="replace") if path.exists() else ""
+
+    def run(self, *command, timeout=STEP_TIMEOUT, check=True):
+        """Runs an X tool against the session's display; returns its output."""
+        done = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=timeout)
+        if check and done.returncode != 0:
+            raise Failure(f"{' '.join(command)} failed ({done.returncode}): {done.stderr.strip()}")
+        return done.stdout
+
+    def _start_x_server(self):
+        # Xvfb picks a free display itself and writes its number to a pipe.
+        read_end, write_end = os.pipe()
+        try:
+            self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                        "-nolisten", "tcp", "-noreset"], "xvfb.log", pass_fds=(write_end,))
+        finally:
+            os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + START_TIMEOUT
+        try:
+            while not number.endswith(b"\n"):
+                remaining = deadline - time.monotonic()
+                if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
+                    raise Failure("Xvfb did not report its display:\n" + self.log("xvfb.log"))
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise Failure("Xvfb ended at start:\n" + self.log("xvfb.log"))
+                number += chunk
+        finally:
+            os.close(read_end)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+
+
+def stop(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(timeout=5)
+
+
+class Program:
+    """One run of the binary in the session, and its main window."""
+
+    def __init__(self, session, binary, log_name):
+        self.session = session
+        self.log_name = log_name
+        self.process = session.start([str(binary)], log_name, {"LANG": LOCALE, "LC_ALL": LOCALE})
+        self.id = wait_for(f'a window titled "{TITLE}"', START_TIMEOUT, self._find)
+
+    def _find(self):
+        if self.process.poll() is not None:
+            raise Failure(f"the program ended at start with {self.process.returncode}:\n" + self.log())
+        found = self.session.run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
+                                 "--name", f"^{TITLE}$", check=False).split()
+        return found[0] if found else None
+
+    def log(self):
+        return self.session.log(self.log_name)
+
+    def title(self):
+        return self.session.run("xdotool", "getwindowname", self.id).rstrip("\n")
+
+    def client_geometry(self):
+        """The client area's place on the screen and its size."""
+        values = {}
+        for line in self.session.run("xwininfo", "-id", self.id).splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def outer_geometry(self):
+        """The frame's place on the screen and its size, as the window
+        manager draws it around the client area."""
+        x, y, width, height = self.client_geometry()
+        extents = self.session.run("xprop", "-id", self.id, "_NET_FRAME_EXTENTS")
+        if "=" not in extents:
+            return None
+        left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+        return (x - left, y - top, width + left + right, height + top + bottom)
+
+    def wait_for_outer_geometry(self, expected=OUTER):
+        wait_for(f"the outer geometry {expected}", STEP_TIMEOUT,
+                 lambda: self.outer_geometry() == expected, self.outer_geometry)
+
+    def click(self, rect):
+        """A left click in the middle of a control."""
+        left, top, width, height = rect
+        self.session.run("xdotool", "mousemove", "--window", self.id,
+                         str(left + width // 2), str(top + height // 2))
+        self.session.run("xdotool", "click", "1")
+
+    def type(self, text):
+        self.session.run("xdotool", "type", "--delay", "60", text)
+
+    def area(self, rect, inset=4):
+        """The inside of a control on the screen, clear of its border."""
+        x, y, _, _ = self.client_geometry()
+        left, top, width, height = rect
+        return (x + left + inset, y + top + inset, width - 2 * inset, height - 2 * inset)
+
+    def wait_for_exit(self, what):
+        """Waits for the process to end; returns its exit code."""
+        try:
+            return self.process.wait(timeout=STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program did not end after {what}") from None
+
+
+class Screenshot:
+    """The whole screen as 8-bit RGB, through ImageMagick's PPM."""
+
+    def __init__(self, session):
+        self.path = session.workdir / "screen.ppm"
+        session.run("import", "-silent", "-window", "root", "-depth", "8", f"ppm:{self.path}")
+        data = self.path.read_bytes()
+        fields = []
+        position = 0
+        while len(fields) < 4:
+            while data[position:position + 1].isspace():
+                position += 1
+            if data[position:position + 1] == b"#":
+                position = data.index(b"\n", position)
+                continue
+            end = position
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[position:end])
+            position = end
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise Failure(f"unexpected screenshot header {fields}")
+        self.width = int(fields[1])
+        self.pixels = data[position + 1:]
+
+    def colours(self, left, top, width, height):
+        """How many pixels of each (red, green, blue) the rectangle holds."""
+        counts = collections.Counter()
+        for y in range(top, top + height):
+            row = (y * self.width + left) * 3
+            for x in range(width):
+                offset = row + 3 * x
+                counts[tuple(self.pixels[offset:offset + 3])] += 1
+        return counts
+
+    def save(self, target, crop=None):
+        """Writes the screen, or the (left, top, width, height) part of it,
+        as PNG."""
+        command = ["convert", str(self.path)]
+        if crop:
+            left, top, width, height = crop
+            command += ["-crop", f"{width}x{height}+{left}+{top}", "+repage"]
+        subprocess.run(command + ["-strip", f"png:{target}"], check=True, capture_output=True,
+                       timeout=STEP_TIMEOUT)
+        return target
+
+
+def locale_available():
+    listed = subprocess.run(["locale", "-a"], capture_output=True, text=True, timeout=STEP_TIMEOUT).stdout
+    wanted = LOCALE.lower().replace("-", "")
+    return any(line.lower().replace("-", "") == wanted for line in listed.split())
