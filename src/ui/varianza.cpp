@@ -1,0 +1,306 @@
+#include "ui/varianza.h"
+
+#include "ui/app.h"
+#include "ui/controls.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+using varianza::ui::ScaleRatio;
+
+constexpr QColor kAqua(0, 255, 255);
+constexpr QColor kSilver(192, 192, 192);
+constexpr QColor kBlack(0, 0, 0);
+constexpr QColor kRed(255, 0, 0);
+constexpr QColor kNavy(0, 0, 128);
+constexpr QColor kBlue(0, 0, 255);
+constexpr QColor kYellow(255, 255, 0);
+
+enum FontStyle : unsigned {
+    kPlain = 0,
+    kBold = 1U << 0,
+    kItalic = 1U << 1,
+    kUnderline = 1U << 2,
+};
+
+// One control of the stored layout, in pixels at 96 pixels per inch.
+struct Layout {
+    QRect rect;
+    int fontHeight;
+    unsigned fontStyle;
+    QColor textColor;
+    QColor background; // invalid: the control's own (edit box: the window colour; button: the button face)
+};
+
+const QString kCaption = QStringLiteral("Speranza matematica e varianza");
+constexpr QPoint kPosition(474, 107);
+constexpr QSize kOuterSize(512, 437);
+
+// The captions, in one place.
+const QString kLabel1Text = QStringLiteral("p=");
+const QString kLabel7Text = QStringLiteral("VARTELQUIN");
+const QString kLabel8Text = QStringLiteral("Speranza matematica M(X) e Varianza");
+const QString kLabel11Text = QStringLiteral("perché si verifichi un evento di probabilità p.");
+const QString kLabel12Text = QStringLiteral("Valor medio M(X) delle prove da effettuare");
+const QString kLabel2Text = QStringLiteral("M(X)=");
+const QString kLabel3Text = QStringLiteral("M(X^2)=");
+const QString kLabel4Text = QStringLiteral("Varianza=M(X^2)-M(X)^2=");
+const QString kLabel5Text = QStringLiteral("(Brusvallo, 18 aprile 2011)");
+const QString kLabel6Text = QStringLiteral("(Attenzione, 0<p<1)");
+const QString kButton1Text = QStringLiteral("Calcola");
+const QString kButton2Text = QStringLiteral("Esci");
+
+const Layout kLabel1 {{120, 192, 25, 24}, 19, kBold, kRed, kAqua};
+const Layout kLabel7 {{120, 0, 167, 24}, 19, kBold, kBlack, kAqua};
+const Layout kLabel8 {{80, 32, 357, 24}, 19, kBold, kNavy, kAqua};
+const Layout kLabel11 {{72, 104, 426, 24}, 19, kBold | kItalic, kRed, kAqua};
+const Layout kLabel12 {{80, 72, 398, 24}, 19, kBold, kRed, kAqua};
+const Layout kLabel2 {{224, 232, 59, 24}, 19, kBold, kRed, kSilver};
+const Layout kLabel3 {{200, 272, 80, 24}, 19, kBold, kRed, kSilver};
+const Layout kLabel4 {{32, 312, 247, 24}, 19, kBold, kRed, kSilver};
+const Layout kLabel5 {{160, 352, 190, 20}, 16, kItalic, kBlue, kAqua};
+const Layout kLabel6 {{112, 136, 228, 29}, 24, kBold, kYellow, kBlack};
+const Layout kEdit1 {{144, 184, 129, 32}, 19, kBold, kRed, QColor()};
+const Layout kEdit2 {{280, 224, 73, 32}, 19, kBold, kRed, kSilver};
+const Layout kEdit3 {{280, 264, 73, 32}, 19, kBold, kRed, kSilver};
+const Layout kEdit4 {{280, 304, 73, 32}, 19, kBold, kNavy, kSilver};
+const Layout kButton2 {{32, 344, 97, 33}, 24, kBold, kBlack, QColor()};
+const Layout kButton1 {{280, 184, 73, 33}, 19, kBold | kUnderline, kBlack, QColor()};
+
+QFont controlFont(const Layout &layout, ScaleRatio scaling)
+{
+    QFont font = varianza::ui::windowFont(scaling.scaled(layout.fontHeight));
+    font.setBold((layout.fontStyle & kBold) != 0);
+    font.setItalic((layout.fontStyle & kItalic) != 0);
+    font.setUnderline((layout.fontStyle & kUnderline) != 0);
+    return font;
+}
+
+// Font, place and colours of a control; returns the scaled rectangle.
+QRect place(QWidget *control, const Layout &layout, ScaleRatio scaling, QPalette::ColorRole backgroundRole,
+    QPalette::ColorRole textRole)
+{
+    control->setFont(controlFont(layout, scaling));
+    const QRect rect = scaling.scaled(layout.rect);
+    control->setGeometry(rect);
+    QPalette palette = control->palette();
+    palette.setColor(textRole, layout.textColor);
+    if (layout.background.isValid())
+        palette.setColor(backgroundRole, layout.background);
+    control->setPalette(palette);
+    return rect;
+}
+
+// The screen's resolution as the window's layout understands it.
+int primaryScreenDpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? qRound(screen->logicalDotsPerInchY()) : varianza::ui::kStoredPixelsPerInch;
+}
+
+ScaleRatio scalingFor(int screenDpi)
+{
+    using namespace varianza::ui;
+    const int atScreen = QFontMetrics(windowFont(defaultFontHeightAt(screenDpi))).height();
+    const int atStored = QFontMetrics(windowFont(kDefaultFontHeight)).height();
+    return creationScaling(screenDpi, measuredTextHeight(atScreen, atStored));
+}
+
+// Every handler runs inside the application's guard.
+auto guarded(TForm1 *form, void (TForm1::*handler)())
+{
+    return [form, handler] { varianza::ui::runGuarded([form, handler] { (form->*handler)(); }); };
+}
+
+// The wait pointer for as long as a press lasts.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+QString fromBytes(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : TForm1(primaryScreenDpi(), parent)
+{
+}
+
+TForm1::TForm1(int screenDpi, QWidget *parent)
+    : QWidget(parent)
+    , m_scaling(scalingFor(screenDpi))
+    , m_scrollArea(new QScrollArea(this))
+    , m_page(new QWidget)
+{
+    using varianza::ui::EditBox;
+    using varianza::ui::PushButton;
+
+    setWindowTitle(kCaption);
+    setFont(varianza::ui::windowFont(varianza::ui::defaultFontHeightAt(screenDpi)));
+
+    // The window's background is the application-workspace colour, which Qt
+    // keeps as the dark shade of its palette (QMdiArea's background).
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Dark));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scrollArea);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
+    m_scrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_scrollArea->setWidgetResizable(false);
+
+    QRect extent;
+    auto makeLabel = [&](const char *name, const QString &text, const Layout &stored) {
+        auto *label = new QLabel(text, m_page);
+        label->setObjectName(QLatin1String(name));
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setWordWrap(true);
+        label->setMargin(0);
+        label->setIndent(0);
+        label->setAutoFillBackground(true);
+        extent |= place(label, stored, m_scaling, QPalette::Window, QPalette::WindowText);
+        return label;
+    };
+    auto makeEdit = [&](const char *name, const Layout &stored) {
+        auto *edit = new EditBox(m_page);
+        edit->setObjectName(QLatin1String(name));
+        extent |= place(edit, stored, m_scaling, QPalette::Base, QPalette::Text);
+        return edit;
+    };
+    auto makeButton = [&](const char *name, const QString &text, const Layout &stored) {
+        auto *button = new PushButton(text, m_page);
+        button->setObjectName(QLatin1String(name));
+        extent |= place(button, stored, m_scaling, QPalette::Button, QPalette::ButtonText);
+        return button;
+    };
+
+    // Created in the stored order, which is also the order in which
+    // overlapping controls cover each other.
+    Label1 = makeLabel("Label1", kLabel1Text, kLabel1);
+    Label7 = makeLabel("Label7", kLabel7Text, kLabel7);
+    Label8 = makeLabel("Label8", kLabel8Text, kLabel8);
+    Label11 = makeLabel("Label11", kLabel11Text, kLabel11);
+    Label12 = makeLabel("Label12", kLabel12Text, kLabel12);
+    Label2 = makeLabel("Label2", kLabel2Text, kLabel2);
+    Label3 = makeLabel("Label3", kLabel3Text, kLabel3);
+    Label4 = makeLabel("Label4", kLabel4Text, kLabel4);
+    Label5 = makeLabel("Label5", kLabel5Text, kLabel5);
+    Label6 = makeLabel("Label6", kLabel6Text, kLabel6);
+    Edit1 = makeEdit("Edit1", kEdit1);
+    Edit2 = makeEdit("Edit2", kEdit2);
+    Edit3 = makeEdit("Edit3", kEdit3);
+    Edit4 = makeEdit("Edit4", kEdit4);
+    Button2 = makeButton("Button2", kButton2Text, kButton2);
+    Button1 = makeButton("Button1", kButton1Text, kButton1);
+
+    Button1->setCursor(Qt::WhatsThisCursor);
+    Button2->setCursor(Qt::SplitHCursor);
+
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, Edit4);
+    setTabOrder(Edit4, Button1);
+    setTabOrder(Button1, Button2);
+
+    // The page reaches from the client area's corner to the controls' far
+    // edges; a smaller client area scrolls it.
+    m_page->resize(extent.right() + 1, extent.bottom() + 1);
+    m_scrollArea->setWidget(m_page);
+
+    connect(Edit1, &QLineEdit::textChanged, this, guarded(this, &TForm1::Edit1Change));
+    connect(Button1, &QPushButton::clicked, this, guarded(this, &TForm1::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, guarded(this, &TForm1::Button2Click));
+
+    move(kPosition);
+    resize(kOuterSize);
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::Button2Click()
+{
+    QCoreApplication::exit(0);
+}
+
+void TForm1::Button1Click()
+{
+    const WaitCursor wait;
+    varianza::calculate(*this);
+}
+
+void TForm1::Edit1Change()
+{
+    setResultVisible(varianza::ResultBox::MeanX, false);
+    setResultVisible(varianza::ResultBox::MeanX2, false);
+    setResultVisible(varianza::ResultBox::Variance, false);
+}
+
+std::string TForm1::entryText() const
+{
+    const QByteArray bytes = Edit1->text().toLatin1();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void TForm1::setEntryText(std::string_view text)
+{
+    if (entryText() == text)
+        return;
+    // QLineEdit announces the change before setText returns.
+    Edit1->setText(fromBytes(text));
+    Edit1->setCursorPosition(0);
+}
+
+void TForm1::setResultVisible(varianza::ResultBox box, bool visible)
+{
+    QWidget *edit = resultBox(box);
+    if (edit->isHidden() != visible)
+        return;
+    // Qt would pass the focus on to the next control; the window keeps none.
+    if (!visible && edit->hasFocus())
+        edit->clearFocus();
+    edit->setVisible(visible);
+}
+
+void TForm1::setResultText(varianza::ResultBox box, std::string_view text)
+{
+    varianza::ui::EditBox *edit = resultBox(box);
+    edit->setText(fromBytes(text));
+    // A new text is shown from its start, as a freshly written edit box does.
+    edit->setCursorPosition(0);
+}
+
+varianza::ui::EditBox *TForm1::resultBox(varianza::ResultBox box) const
+{
+    switch (box) {
+    case varianza::ResultBox::MeanX:
+        return Edit2;
+    case varianza::ResultBox::MeanX2:
+        return Edit3;
+    case varianza::ResultBox::Variance:
+        return Edit4;
+    }
+    return Edit4;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+// The main window, TForm1, and its one instance Form1.
+//
+// Input: the user types p into Edit1. Every change of its text, typed or
+// written by the calculation, runs Edit1Change, which hides the three result
+// boxes Edit2, Edit3 and Edit4.
+//
+// Core call: "Calcola" (Button1) runs Button1Click, which hands the window
+// to varianza::calculate(). The calculation sees the window only through the
+// four operations of varianza::CalculationWindow, implemented here: read the
+// entry, write the entry, show or hide a result box, write a result box.
+// Texts cross that line as Latin-1 bytes.
+//
+// Display: the calculation may rewrite the entry (which hides the results
+// through Edit1Change), then shows the three boxes and writes M(X), M(X^2)
+// and the variance into them. An error ends the press in the guard of
+// app.h, which shows the error box. "Esci" (Button2) ends the event loop.
+//
+// Every position, size, colour and font comes from the stored layout below,
+// scaled once at creation when the screen is not the stored 96 pixels per
+// inch (scaling.h); the controls sit on a fixed page inside a scroll area,
+// so resizing the window moves nothing.
+
+#include "core/calculation.h"
+#include "ui/scaling.h"
+
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+
+namespace varianza::ui {
+class EditBox;
+class PushButton;
+} // namespace varianza::ui
+
+class TForm1 : public QWidget, public varianza::CalculationWindow {
+    Q_OBJECT
+
+public:
+    // Lays the window out for the primary screen's resolution.
+    explicit TForm1(QWidget *parent = nullptr);
+    // Lays it out for a screen of the given resolution.
+    explicit TForm1(int screenDpi, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    varianza::ui::EditBox *Edit1;
+    varianza::ui::EditBox *Edit2;
+    varianza::ui::EditBox *Edit3;
+    varianza::ui::EditBox *Edit4;
+    QLabel *Label1;
+    QLabel *Label7;
+    QLabel *Label8;
+    varianza::ui::PushButton *Button1;
+    varianza::ui::PushButton *Button2;
+    QLabel *Label11;
+    QLabel *Label12;
+    QLabel *Label2;
+    QLabel *Label3;
+    QLabel *Label4;
+    QLabel *Label5;
+    QLabel *Label6;
+
+    // The factor the stored layout was scaled by at creation.
+    varianza::ui::ScaleRatio scaling() const { return m_scaling; }
+
+    void Button2Click();
+    void Button1Click();
+    void Edit1Change();
+
+    // The window as the calculation sees it.
+    std::string entryText() const override;
+    void setEntryText(std::string_view text) override;
+    void setResultVisible(varianza::ResultBox box, bool visible) override;
+    void setResultText(varianza::ResultBox box, std::string_view text) override;
+
+private:
+    varianza::ui::EditBox *resultBox(varianza::ResultBox box) const;
+
+    varianza::ui::ScaleRatio m_scaling;
+    QScrollArea *m_scrollArea;
+    QWidget *m_page;
+};
+
+// The program's one window, owned by the application's start-up code.
+extern TForm1 *Form1;

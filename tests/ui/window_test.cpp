@@ -1,0 +1,459 @@
+#include "core/numtext.h"
+#include "ui/controls.h"
+#include "ui/scaling.h"
+#include "ui/varianza.h"
+#include "ui_test_support.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const char *name(const QWidget *widget)
+{
+    static QByteArray buffer;
+    buffer = widget != nullptr ? widget->objectName().toLatin1() : QByteArrayLiteral("(none)");
+    return buffer.constData();
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        varianza::setDecimalSeparator(',');
+        form = std::make_unique<TForm1>(96);
+        Form1 = form.get();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void TearDown() override
+    {
+        Form1 = nullptr;
+        form.reset();
+        varianza::setDecimalSeparator('.');
+    }
+
+    QWidget *control(const char *objectName) const { return form->findChild<QWidget *>(QLatin1String(objectName)); }
+
+    std::vector<varianza::ui::EditBox *> resultBoxes() const { return {form->Edit2, form->Edit3, form->Edit4}; }
+
+    void press() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+
+    void expectResults(const char *meanX, const char *meanX2, const char *variance) const
+    {
+        const char *expected[] = {meanX, meanX2, variance};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(resultBoxes()[static_cast<std::size_t>(i)]->isVisible());
+            EXPECT_EQ(resultBoxes()[static_cast<std::size_t>(i)]->text(), QString::fromLatin1(expected[i]));
+        }
+    }
+
+    void expectResultsHidden() const
+    {
+        for (const auto *box : resultBoxes()) {
+            SCOPED_TRACE(name(box));
+            EXPECT_TRUE(box->isHidden());
+        }
+    }
+
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(WindowTest, StartsWithEmptyVisibleResultsAndTheFocusInTheEntry)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Speranza matematica e varianza"));
+    EXPECT_TRUE(form->Edit1->text().isEmpty());
+    for (const auto *box : resultBoxes()) {
+        SCOPED_TRACE(name(box));
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_TRUE(box->text().isEmpty());
+        EXPECT_FALSE(box->isReadOnly());
+    }
+    EXPECT_EQ(QApplication::focusWidget(), form->Edit1);
+    EXPECT_EQ(form->Edit1->selectedText(), QString());
+}
+
+TEST_F(WindowTest, EveryControlAtItsStoredPlaceWithItsCaptionAndFont)
+{
+    const struct {
+        const char *name;
+        QRect rect;
+        const char *caption;
+        int fontHeight;
+        bool bold;
+        bool italic;
+        bool underline;
+    } cases[] = {
+        {"Label1", {120, 192, 25, 24}, "p=", 19, true, false, false},
+        {"Label7", {120, 0, 167, 24}, "VARTELQUIN", 19, true, false, false},
+        {"Label8", {80, 32, 357, 24}, "Speranza matematica M(X) e Varianza", 19, true, false, false},
+        {"Label11", {72, 104, 426, 24}, "perch\xe9 si verifichi un evento di probabilit\xe0 p.", 19, true, true, false},
+        {"Label12", {80, 72, 398, 24}, "Valor medio M(X) delle prove da effettuare", 19, true, false, false},
+        {"Label2", {224, 232, 59, 24}, "M(X)=", 19, true, false, false},
+        {"Label3", {200, 272, 80, 24}, "M(X^2)=", 19, true, false, false},
+        {"Label4", {32, 312, 247, 24}, "Varianza=M(X^2)-M(X)^2=", 19, true, false, false},
+        {"Label5", {160, 352, 190, 20}, "(Brusvallo, 18 aprile 2011)", 16, false, true, false},
+        {"Label6", {112, 136, 228, 29}, "(Attenzione, 0<p<1)", 24, true, false, false},
+        {"Edit1", {144, 184, 129, 32}, "", 19, true, false, false},
+        {"Edit2", {280, 224, 73, 32}, "", 19, true, false, false},
+        {"Edit3", {280, 264, 73, 32}, "", 19, true, false, false},
+        {"Edit4", {280, 304, 73, 32}, "", 19, true, false, false},
+        {"Button2", {32, 344, 97, 33}, "Esci", 24, true, false, false},
+        {"Button1", {280, 184, 73, 33}, "Calcola", 19, true, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QWidget *widget = control(c.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->geometry(), c.rect);
+        EXPECT_EQ(widget->mapTo(form.get(), QPoint(0, 0)), c.rect.topLeft());
+        QString caption;
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            caption = label->text();
+        else if (const auto *button = qobject_cast<const QPushButton *>(widget))
+            caption = button->text();
+        else
+            caption = qobject_cast<const QLineEdit *>(widget)->text();
+        EXPECT_EQ(caption, QString::fromLatin1(c.caption));
+        EXPECT_EQ(widget->font().pixelSize(), c.fontHeight);
+        EXPECT_EQ(widget->font().bold(), c.bold);
+        EXPECT_EQ(widget->font().italic(), c.italic);
+        EXPECT_EQ(widget->font().underline(), c.underline);
+    }
+    EXPECT_EQ(form->Label1->parentWidget()->size(), QSize(498, 377));
+    EXPECT_EQ(form->size(), QSize(512, 437)); // no frame on this platform
+    EXPECT_EQ(form->pos(), QPoint(474, 107));
+    EXPECT_TRUE(form->scaling().isIdentity());
+}
+
+TEST_F(WindowTest, ColoursOfLabelsEditBoxesAndBackground)
+{
+    const QImage image = form->grab().toImage();
+    const struct {
+        const char *where;
+        QPoint point;
+        QColor color;
+    } samples[] = {
+        {"Label7, aqua", {120 + 165, 0 + 22}, QColor(0, 255, 255)},
+        {"Label2, silver", {224 + 1, 232 + 22}, QColor(192, 192, 192)},
+        {"Label6, black", {112 + 226, 136 + 27}, QColor(0, 0, 0)},
+        {"Label5, aqua", {160 + 188, 352 + 18}, QColor(0, 255, 255)},
+        {"Edit1, window colour", {144 + 120, 184 + 25}, QApplication::palette().color(QPalette::Base)},
+        {"Edit3, silver", {280 + 65, 264 + 25}, QColor(192, 192, 192)},
+        {"window background", {5, 200}, QApplication::palette().color(QPalette::Dark)},
+        {"below the page", {490, 420}, QApplication::palette().color(QPalette::Dark)},
+    };
+    for (const auto &s : samples) {
+        SCOPED_TRACE(s.where);
+        EXPECT_EQ(image.pixelColor(s.point), s.color);
+    }
+
+    // Text colours: the stems of bold text are drawn in the solid colour.
+    const struct {
+        const char *name;
+        QColor color;
+    } texts[] = {
+        {"Label1", QColor(255, 0, 0)},
+        {"Label8", QColor(0, 0, 128)},
+        {"Label6", QColor(255, 255, 0)},
+        {"Label7", QColor(0, 0, 0)},
+    };
+    for (const auto &t : texts) {
+        SCOPED_TRACE(t.name);
+        const QImage part = control(t.name)->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x)
+                count += part.pixelColor(x, y) == t.color ? 1 : 0;
+        EXPECT_GT(count, 20);
+    }
+}
+
+TEST_F(WindowTest, EditBoxTextStartsAtTheBorder)
+{
+    form->Edit1->setText(QStringLiteral("1"));
+    form->Edit1->setCursorPosition(0);
+    form->Edit1->clearFocus(); // no text cursor in the picture
+    const QImage image = form->Edit1->grab().toImage();
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    int firstInk = -1;
+    for (int x = 2; x < image.width() - 2 && firstInk < 0; ++x)
+        for (int y = 2; y < image.height() - 2; ++y)
+            if (image.pixelColor(x, y) != base) {
+                firstInk = x;
+                break;
+            }
+    // The digit's own side bearing is one or two pixels; QLineEdit's default
+    // margin would add two more.
+    EXPECT_GE(firstInk, 2);
+    EXPECT_LE(firstInk, 4);
+}
+
+TEST_F(WindowTest, TypingIntoTheEntryHidesTheResults)
+{
+    QTest::keyClicks(form->Edit1, QStringLiteral("0"));
+    expectResultsHidden();
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("0"));
+}
+
+TEST_F(WindowTest, PressShowsTheResultsWithTheCommaSeparator)
+{
+    const struct {
+        const char *entry;
+        const char *entryAfter;
+        const char *meanX;
+        const char *meanX2;
+        const char *variance;
+    } cases[] = {
+        {"0,3", "0,3", "3,33333", "18,88889", "7,77778"},
+        {"0", "0,0001", "10000", "199990000", "99990000,00207"},
+        {"", "1", "1", "1", "0"},
+        {"7", "1", "1", "1", "0"},
+        {"0,01", "0,01", "100", "19900", "9900,00002"},
+        {"01,25", "01,25", "0,625", "0", "-0,39062"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        form->Edit1->selectAll();
+        QTest::keyClick(form->Edit1, Qt::Key_Delete);
+        QTest::keyClicks(form->Edit1, QString::fromLatin1(c.entry));
+        press();
+        EXPECT_EQ(form->Edit1->text(), QString::fromLatin1(c.entryAfter));
+        expectResults(c.meanX, c.meanX2, c.variance);
+        EXPECT_EQ(QApplication::focusWidget(), form->Button1); // the click focused the button
+        EXPECT_EQ(form->Edit4->cursorPosition(), 0);
+    }
+}
+
+TEST_F(WindowTest, FailingPressShowsTheErrorBoxAndKeepsTheEntry)
+{
+    ErrorBoxWatcher watcher;
+    QTest::keyClicks(form->Edit1, QStringLiteral("0.5"));
+    press();
+    ASSERT_EQ(watcher.seen.size(), 1U);
+    EXPECT_EQ(watcher.seen[0].text, QStringLiteral("'0.5' is not a valid floating point value."));
+    EXPECT_EQ(watcher.seen[0].caption, QStringLiteral("Varianza"));
+    EXPECT_EQ(watcher.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("0.5"));
+    expectResultsHidden();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Afterwards the window works as before.
+    QTest::keyClick(form->Edit1, Qt::Key_Backspace);
+    QTest::keyClick(form->Edit1, Qt::Key_Backspace);
+    QTest::keyClicks(form->Edit1, QStringLiteral(",5"));
+    press();
+    expectResults("2", "6", "2");
+    EXPECT_EQ(watcher.seen.size(), 1U);
+}
+
+TEST_F(WindowTest, FailingPressWithoutAReplacementLeavesTheResultsAsTheyWere)
+{
+    QTest::keyClicks(form->Edit1, QStringLiteral("0,5"));
+    press();
+    varianza::setDecimalSeparator('.');
+    ErrorBoxWatcher watcher;
+    press();
+    ASSERT_EQ(watcher.seen.size(), 1U);
+    EXPECT_EQ(watcher.seen[0].text, QStringLiteral("'0,5' is not a valid floating point value."));
+    expectResults("2", "6", "2");
+}
+
+TEST_F(WindowTest, EveryChangeOfTheEntryRaisesOneChangeEventAndASecondPressNone)
+{
+    QSignalSpy changes(form->Edit1, &QLineEdit::textChanged);
+    QTest::keyClicks(form->Edit1, QStringLiteral("0"));
+    EXPECT_EQ(changes.count(), 1);
+    press(); // "0" becomes "0,0001": one change, then the results
+    EXPECT_EQ(changes.count(), 2);
+    expectResults("10000", "199990000", "99990000,00207");
+    press();
+    EXPECT_EQ(changes.count(), 2);
+    expectResults("10000", "199990000", "99990000,00207");
+}
+
+TEST_F(WindowTest, WritingTheEntryRunsTheChangeHandlerBeforeReturning)
+{
+    press();
+    form->setEntryText("0,2");
+    expectResultsHidden();
+    EXPECT_EQ(form->entryText(), "0,2");
+
+    form->Edit2->setVisible(true);
+    form->setEntryText("0,2"); // the same bytes: nothing happens
+    EXPECT_TRUE(form->Edit2->isVisible());
+
+    form->setEntryText("probabilit\xe0");
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("probabilità"));
+    EXPECT_EQ(form->entryText(), "probabilit\xe0");
+    form->Edit1->setText(QStringLiteral("0,5\u20ac")); // no Latin-1 byte for the euro sign
+    EXPECT_EQ(form->entryText(), "0,5?");
+}
+
+TEST_F(WindowTest, TabWalksTheVisibleControlsAndWrapsAround)
+{
+    const struct {
+        const char *name;
+        bool resultsVisible;
+        std::vector<const char *> forward;
+    } cases[] = {
+        {"results shown", true, {"Edit1", "Edit2", "Edit3", "Edit4", "Button1", "Button2", "Edit1"}},
+        {"results hidden", false, {"Edit1", "Button1", "Button2", "Edit1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        form->Edit1->clear();
+        form->Edit1->setText(QStringLiteral("0,5"));
+        if (c.resultsVisible)
+            press();
+        form->Edit1->setFocus(Qt::MouseFocusReason);
+        for (std::size_t i = 1; i < c.forward.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_STREQ(name(QApplication::focusWidget()), c.forward[i]);
+        }
+        for (std::size_t i = c.forward.size() - 1; i > 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_STREQ(name(QApplication::focusWidget()), c.forward[i - 1]);
+        }
+    }
+}
+
+TEST_F(WindowTest, TabSelectsTheWholeTextAndAClickDoesNot)
+{
+    QTest::keyClicks(form->Edit1, QStringLiteral("0,3"));
+    press();
+    QTest::mouseClick(form->Edit1, Qt::LeftButton, {}, QPoint(5, 10));
+    EXPECT_EQ(QApplication::focusWidget(), form->Edit1);
+    EXPECT_FALSE(form->Edit1->hasSelectedText());
+    press(); // the results are back
+    QTest::keyClick(form->Button1, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->Edit4);
+    EXPECT_EQ(form->Edit4->selectedText(), QStringLiteral("7,77778"));
+}
+
+TEST_F(WindowTest, EnterAndEscapeInAnEditBoxDoNothing)
+{
+    ErrorBoxWatcher watcher;
+    QTest::keyClicks(form->Edit1, QStringLiteral("0.5"));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(form->Edit1, key);
+        QTest::keyClick(form->Edit2, key);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(watcher.seen.empty());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("0.5"));
+    EXPECT_FALSE(form->Button1->isDefault());
+    EXPECT_FALSE(form->Button1->autoDefault());
+    EXPECT_FALSE(form->Button2->autoDefault());
+}
+
+TEST_F(WindowTest, FocusedButtonPressedBySpaceOrEnter)
+{
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        form->Edit1->setText(QStringLiteral("0,3"));
+        expectResultsHidden();
+        form->Button1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->Button1, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        expectResults("3,33333", "18,88889", "7,77778");
+        form->Edit1->clear();
+    }
+}
+
+TEST_F(WindowTest, ArrowKeysMoveTheFocusFromAButton)
+{
+    const struct {
+        Qt::Key key;
+        const char *from;
+        const char *to;
+    } cases[] = {
+        {Qt::Key_Right, "Button1", "Button2"},
+        {Qt::Key_Down, "Button1", "Button2"},
+        {Qt::Key_Left, "Button1", "Edit4"},
+        {Qt::Key_Up, "Button1", "Edit4"},
+        {Qt::Key_Right, "Button2", "Edit1"},
+        {Qt::Key_Left, "Button2", "Button1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " " << c.key);
+        control(c.from)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control(c.from), c.key);
+        EXPECT_STREQ(name(QApplication::focusWidget()), c.to);
+    }
+}
+
+TEST_F(WindowTest, HidingTheFocusedResultBoxLeavesNoControlFocused)
+{
+    press();
+    form->Edit3->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), form->Edit3);
+    form->setEntryText("0,2");
+    expectResultsHidden();
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(form->focusWidget(), nullptr);
+}
+
+TEST_F(WindowTest, PointersOverTheButtons)
+{
+    EXPECT_EQ(form->Button1->cursor().shape(), Qt::WhatsThisCursor);
+    EXPECT_EQ(form->Edit1->cursor().shape(), Qt::IBeamCursor);
+    EXPECT_EQ(form->Label1->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(WindowTest, EsciEndsTheEventLoopWithCodeZero)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, form.get(), [this] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
+    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
+    EXPECT_EQ(loop.exec(), 0);
+}
+
+TEST_F(WindowTest, ScrollBarsOnlyWhenTheClientAreaIsSmallerThanThePage)
+{
+    auto *area = form->findChild<QScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+
+    form->resize(300, 200);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(form->Edit1->geometry(), QRect(144, 184, 129, 32)); // nothing moves on the page
+
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    EXPECT_EQ(form->Label11->mapTo(form.get(), QPoint(426, 0)).x(), area->viewport()->width());
+}
+
+TEST(WindowScaling, At120DpiEveryEdgeAndFontGrowsByTheMeasuredFactor)
+{
+    TForm1 form(120);
+    const varianza::ui::ScaleRatio factor = form.scaling();
+    EXPECT_FALSE(factor.isIdentity());
+    EXPECT_EQ(factor.denominator(), 13);
+    EXPECT_GE(factor.numerator(), 15);
+    EXPECT_LE(factor.numerator(), 17);
+    EXPECT_EQ(form.Edit1->geometry(), factor.scaled(QRect(144, 184, 129, 32)));
+    EXPECT_EQ(form.Button2->geometry(), factor.scaled(QRect(32, 344, 97, 33)));
+    EXPECT_EQ(form.Label6->font().pixelSize(), factor.scaled(24));
+    EXPECT_EQ(form.Label5->font().pixelSize(), factor.scaled(16));
+    EXPECT_EQ(form.Edit1->parentWidget()->size(), QSize(factor.scaled(498), factor.scaled(377)));
+    EXPECT_EQ(form.size(), QSize(512, 437)); // the outer size stays
+}
+
+} // namespace
