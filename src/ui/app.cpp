@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLocale>
 #include <QMessageBox>
 #include <QStyle>
@@ -196,6 +197,7 @@ void configureApplication(QApplication &app)
     QApplication::setFont(windowFont(kDefaultFontHeight));
 
     setApplicationTitle(applicationTitleFor(QCoreApplication::applicationFilePath()));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/varianza/resources/varianza-icon.png")));
     app.installEventFilter(new LocaleWatcher(&app));
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/app.h"
 #include "ui/controls.h"
+#include "ui/cursors.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -215,8 +216,8 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     Button2 = makeButton("Button2", kButton2Text, kButton2);
     Button1 = makeButton("Button1", kButton1Text, kButton1);
 
-    Button1->setCursor(Qt::WhatsThisCursor);
-    Button2->setCursor(Qt::SplitHCursor);
+    Button1->setCursor(varianza::ui::helpSelectCursor());
+    Button2->setCursor(varianza::ui::horizontalSplitCursor());
 
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, Edit3);

@@ -75,6 +75,7 @@ protected:
 TEST_F(WindowTest, StartsWithEmptyVisibleResultsAndTheFocusInTheEntry)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Speranza matematica e varianza"));
+    EXPECT_EQ(form->windowIcon().pixmap(32, 32).size(), QSize(32, 32));
     EXPECT_TRUE(form->Edit1->text().isEmpty());
     for (const auto *box : resultBoxes()) {
         SCOPED_TRACE(name(box));
@@ -410,6 +411,8 @@ TEST_F(WindowTest, HidingTheFocusedResultBoxLeavesNoControlFocused)
 TEST_F(WindowTest, PointersOverTheButtons)
 {
     EXPECT_EQ(form->Button1->cursor().shape(), Qt::WhatsThisCursor);
+    EXPECT_EQ(form->Button2->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(form->Button2->cursor().hotSpot(), QPoint(16, 14));
     EXPECT_EQ(form->Edit1->cursor().shape(), Qt::IBeamCursor);
     EXPECT_EQ(form->Label1->cursor().shape(), Qt::ArrowCursor);
 }
