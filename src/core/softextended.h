@@ -1,0 +1,335 @@
+#pragma once
+
+// The 80-bit extended format computed in software, for processors whose own
+// `long double` is something else (a 128-bit quad on 64-bit ARM, a plain
+// double with some compilers).
+//
+// A value is the format's two words: a sign bit and a 15-bit exponent biased
+// by 16383, and a 64-bit significand whose top bit is the explicit integer
+// bit. Every operation rounds its exact result once to a 64-bit significand,
+// to nearest, ties to even, as the x87 unit does with precision control set
+// to 64 bits and every exception masked:
+//
+// - results too small for a normal number become subnormal (exponent word 0,
+//   integer bit 0), rounded once at their own precision;
+// - results too large become infinity and raise the overflow flag;
+// - x/0 for finite nonzero x gives infinity and raises division by zero;
+// - 0*inf, inf-inf, 0/0, inf/inf and any signalling NaN operand raise invalid;
+//   an invalid operation without a NaN operand gives the "real indefinite"
+//   NaN, sign set, significand 0xC000000000000000;
+// - NaN operands propagate quieted (bit 62 set); of two NaNs a quiet one wins
+//   over a signalling one, then the larger significand, then the positive one;
+// - ==, != are quiet, raising invalid only for a signalling NaN; <, <=, >, >=
+//   raise invalid for any NaN (the unit's ordered compare).
+//
+// Encodings the format allows but our operations never produce are read as
+// the x87 unit since the 80387 reads them: a pseudo-denormal (exponent word 0
+// with the integer bit set) is the number it denotes with exponent 1;
+// unnormals (exponent nonzero, integer bit clear), pseudo-infinities and
+// pseudo-NaNs (exponent all ones, integer bit clear) are invalid operands,
+// which raise invalid and give the real indefinite, or compare unordered.
+//
+// The exception flags collect in one per-thread word (softFlags()); nothing
+// traps. Underflow (a tiny, inexact result, tininess after rounding) is kept
+// too; inexact is not, because every second operation would have to write it.
+//
+// The common case (normal operands, normal result) is inline; zeros,
+// subnormals, infinities, NaNs and results out of the normal range take an
+// out-of-line path. Products and quotients use the compiler's unsigned
+// __int128 where it has one, 64-bit halves otherwise; defining
+// VARIANZA_SOFT_EXTENDED_NO_INT128 forces the latter.
+
+#include <cstdint>
+#include <utility>
+
+#if defined(__SIZEOF_INT128__) && !defined(VARIANZA_SOFT_EXTENDED_NO_INT128)
+#define VARIANZA_SOFT_EXTENDED_INT128 1
+#else
+#define VARIANZA_SOFT_EXTENDED_INT128 0
+#endif
+
+namespace varianza {
+
+enum SoftFlag : unsigned {
+    kSoftInvalid = 1U << 0,
+    kSoftDivByZero = 1U << 1,
+    kSoftOverflow = 1U << 2,
+    kSoftUnderflow = 1U << 3,
+};
+
+unsigned softFlags();
+void clearSoftFlags();
+void raiseSoftFlags(unsigned flags);
+
+namespace soft {
+
+#if VARIANZA_SOFT_EXTENDED_INT128
+__extension__ typedef unsigned __int128 Wide;
+#endif
+
+// The full 128-bit product of two 64-bit numbers.
+inline void multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t &hi, std::uint64_t &lo)
+{
+#if VARIANZA_SOFT_EXTENDED_INT128
+    const Wide product = static_cast<Wide>(a) * b;
+    hi = static_cast<std::uint64_t>(product >> 64);
+    lo = static_cast<std::uint64_t>(product);
+#else
+    constexpr std::uint64_t kLow32 = 0xFFFFFFFFU;
+    const std::uint64_t a0 = a & kLow32;
+    const std::uint64_t a1 = a >> 32;
+    const std::uint64_t b0 = b & kLow32;
+    const std::uint64_t b1 = b >> 32;
+    const std::uint64_t p00 = a0 * b0;
+    const std::uint64_t p01 = a0 * b1;
+    const std::uint64_t p10 = a1 * b0;
+    const std::uint64_t p11 = a1 * b1;
+    const std::uint64_t middle = (p00 >> 32) + (p01 & kLow32) + (p10 & kLow32);
+    lo = (p00 & kLow32) | (middle << 32);
+    hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+#endif
+}
+
+// Leading zero bits of a nonzero number.
+inline int leadingZeros64(std::uint64_t x)
+{
+#if defined(__GNUC__)
+    return __builtin_clzll(x);
+#else
+    int n = 0;
+    for (std::uint64_t bit = std::uint64_t {1} << 63; (x & bit) == 0; bit >>= 1)
+        ++n;
+    return n;
+#endif
+}
+
+constexpr std::uint64_t kIntegerBit = std::uint64_t {1} << 63;
+constexpr unsigned kExponentMask = 0x7FFF;
+constexpr unsigned kSignBit = 0x8000;
+constexpr int kBias = 16383;
+constexpr unsigned kMaxExponent = 0x7FFF; // infinities and NaNs
+
+} // namespace soft
+
+class SoftExtended {
+public:
+    // Uninitialised, like a built-in floating-point variable.
+    SoftExtended() = default;
+
+    static constexpr SoftExtended fromBits(std::uint16_t signExp, std::uint64_t significand)
+    {
+        SoftExtended v;
+        v.m_significand = significand;
+        v.m_signExp = signExp;
+        return v;
+    }
+
+    constexpr std::uint16_t signExp() const { return m_signExp; }
+    constexpr std::uint64_t significand() const { return m_significand; }
+
+    // Exact conversions.
+    static SoftExtended fromInt(std::int32_t value)
+    {
+        if (value == 0)
+            return fromBits(0, 0);
+        const bool negative = value < 0;
+        const std::uint64_t magnitude = negative
+            ? std::uint64_t {0} - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
+            : static_cast<std::uint64_t>(value);
+        return fromMagnitude(negative, magnitude);
+    }
+
+    static SoftExtended fromUnsigned(std::uint64_t value)
+    {
+        if (value == 0)
+            return fromBits(0, 0);
+        return fromMagnitude(false, value);
+    }
+
+    friend SoftExtended operator-(SoftExtended a)
+    {
+        // Flips the sign bit of anything, NaNs included, without a flag.
+        return fromBits(static_cast<std::uint16_t>(a.m_signExp ^ soft::kSignBit), a.m_significand);
+    }
+
+    friend SoftExtended operator*(SoftExtended a, SoftExtended b)
+    {
+        const unsigned ea = a.m_signExp & soft::kExponentMask;
+        const unsigned eb = b.m_signExp & soft::kExponentMask;
+        if (bothNormal(a, b)) {
+            std::uint64_t hi;
+            std::uint64_t lo;
+            soft::multiply64(a.m_significand, b.m_significand, hi, lo);
+            int exponent = static_cast<int>(ea + eb) - soft::kBias + 1;
+            if ((hi & soft::kIntegerBit) == 0) {
+                hi = (hi << 1) | (lo >> 63);
+                lo <<= 1;
+                --exponent;
+            }
+            const unsigned sign = (a.m_signExp ^ b.m_signExp) & soft::kSignBit;
+            if (static_cast<unsigned>(exponent - 1) < soft::kMaxExponent - 2)
+                return roundNormal(sign, exponent, hi, lo);
+        }
+        return multiplySlow(a, b);
+    }
+
+    friend SoftExtended operator+(SoftExtended a, SoftExtended b) { return add(a, b, 0); }
+
+    friend SoftExtended operator-(SoftExtended a, SoftExtended b) { return add(a, b, soft::kSignBit); }
+
+    friend SoftExtended operator/(SoftExtended a, SoftExtended b) { return divide(a, b); }
+
+    SoftExtended &operator+=(SoftExtended b) { return *this = *this + b; }
+    SoftExtended &operator-=(SoftExtended b) { return *this = *this - b; }
+    SoftExtended &operator*=(SoftExtended b) { return *this = *this * b; }
+    SoftExtended &operator/=(SoftExtended b) { return *this = *this / b; }
+
+    // Quiet comparisons: invalid only for a signalling NaN.
+    friend bool operator==(SoftExtended a, SoftExtended b)
+    {
+        if (bothNormal(a, b))
+            return a.m_signExp == b.m_signExp && a.m_significand == b.m_significand;
+        return compareSlow(a, b, false) == Order::Equal;
+    }
+    friend bool operator!=(SoftExtended a, SoftExtended b) { return !(a == b); }
+
+    // Ordered comparisons: invalid for any NaN, false when unordered.
+    friend bool operator<(SoftExtended a, SoftExtended b) { return orderOf(a, b) == Order::Less; }
+    friend bool operator>(SoftExtended a, SoftExtended b) { return orderOf(b, a) == Order::Less; }
+    friend bool operator<=(SoftExtended a, SoftExtended b)
+    {
+        const Order order = orderOf(a, b);
+        return order == Order::Less || order == Order::Equal;
+    }
+    friend bool operator>=(SoftExtended a, SoftExtended b) { return b <= a; }
+
+private:
+    enum class Order { Less, Equal, Greater, Unordered };
+
+    static SoftExtended fromMagnitude(bool negative, std::uint64_t magnitude)
+    {
+        const int shift = soft::leadingZeros64(magnitude);
+        const unsigned exponent = static_cast<unsigned>(soft::kBias + 63 - shift);
+        return fromBits(static_cast<std::uint16_t>((negative ? soft::kSignBit : 0U) | exponent), magnitude << shift);
+    }
+
+    // Exponent word 1 .. 0x7FFE and the integer bit set, in both operands.
+    static bool bothNormal(SoftExtended a, SoftExtended b)
+    {
+        const unsigned ea = a.m_signExp & soft::kExponentMask;
+        const unsigned eb = b.m_signExp & soft::kExponentMask;
+        return ((ea - 1U) | (eb - 1U)) < soft::kMaxExponent - 1 && ((a.m_significand & b.m_significand) >> 63) != 0;
+    }
+
+    // Rounds hi:lo (hi's top bit set) to hi, ties to even, for an exponent
+    // that stays normal even if the rounding carries into a new binade.
+    static SoftExtended roundNormal(unsigned sign, int exponent, std::uint64_t hi, std::uint64_t lo)
+    {
+        const std::uint64_t up = (lo >> 63) & (static_cast<std::uint64_t>((lo << 1) != 0) | (hi & 1U));
+        hi += up;
+        if (hi == 0) {
+            hi = soft::kIntegerBit;
+            ++exponent;
+        }
+        return fromBits(static_cast<std::uint16_t>(sign | static_cast<unsigned>(exponent)), hi);
+    }
+
+    static SoftExtended add(SoftExtended a, SoftExtended b, unsigned flipB)
+    {
+        if (bothNormal(a, b)) {
+            const unsigned signA = a.m_signExp & soft::kSignBit;
+            const unsigned signB = (b.m_signExp ^ flipB) & soft::kSignBit;
+            unsigned ea = a.m_signExp & soft::kExponentMask;
+            unsigned eb = b.m_signExp & soft::kExponentMask;
+            std::uint64_t sa = a.m_significand;
+            std::uint64_t sb = b.m_significand;
+            unsigned sign = signA;
+            if (eb > ea || (eb == ea && sb > sa)) {
+                std::swap(ea, eb);
+                std::swap(sa, sb);
+                sign = signB;
+            }
+            // The smaller operand aligned with the larger one's significand:
+            // bHi lies under sa, bLo holds the bits below it, and beyond 128
+            // bits only whether anything is left (a sticky bit) matters.
+            const unsigned distance = ea - eb;
+            std::uint64_t bHi = 0;
+            std::uint64_t bLo;
+            if (distance == 0) {
+                bHi = sb;
+                bLo = 0;
+            } else if (distance < 64) {
+                bHi = sb >> distance;
+                bLo = sb << (64 - distance);
+            } else if (distance == 64) {
+                bLo = sb;
+            } else if (distance < 128) {
+                bLo = (sb >> (distance - 64)) | static_cast<std::uint64_t>((sb << (128 - distance)) != 0);
+            } else {
+                bLo = 1;
+            }
+            if (signA == signB) {
+                std::uint64_t hi = sa + bHi;
+                std::uint64_t lo = bLo;
+                int exponent = static_cast<int>(ea);
+                if (hi < sa) {
+                    // Carry into a new binade: one more bit goes below.
+                    lo = (lo >> 1) | (lo & 1U) | (hi << 63);
+                    hi = (hi >> 1) | soft::kIntegerBit;
+                    ++exponent;
+                }
+                if (exponent < static_cast<int>(soft::kMaxExponent) - 1)
+                    return roundNormal(sign, exponent, hi, lo);
+            } else {
+                // sa:0 - bHi:bLo, then normalised. The difference never
+                // exceeds sa, so rounding cannot carry past it.
+                std::uint64_t lo = std::uint64_t {0} - bLo;
+                std::uint64_t hi = sa - bHi - (bLo != 0 ? 1U : 0U);
+                if (hi != 0) {
+                    const int shift = soft::leadingZeros64(hi);
+                    if (shift != 0) {
+                        hi = (hi << shift) | (lo >> (64 - shift));
+                        lo <<= shift;
+                    }
+                    const int exponent = static_cast<int>(ea) - shift;
+                    if (exponent >= 1)
+                        return roundNormal(sign, exponent, hi, lo);
+                }
+            }
+        }
+        return addSlow(a, b, flipB);
+    }
+
+    static Order orderOf(SoftExtended a, SoftExtended b)
+    {
+        if (bothNormal(a, b)) {
+            const bool negativeA = (a.m_signExp & soft::kSignBit) != 0;
+            const bool negativeB = (b.m_signExp & soft::kSignBit) != 0;
+            if (negativeA != negativeB)
+                return negativeA ? Order::Less : Order::Greater;
+            const unsigned ea = a.m_signExp & soft::kExponentMask;
+            const unsigned eb = b.m_signExp & soft::kExponentMask;
+            Order magnitude;
+            if (ea != eb)
+                magnitude = ea < eb ? Order::Less : Order::Greater;
+            else if (a.m_significand != b.m_significand)
+                magnitude = a.m_significand < b.m_significand ? Order::Less : Order::Greater;
+            else
+                return Order::Equal;
+            if (negativeA)
+                return magnitude == Order::Less ? Order::Greater : Order::Less;
+            return magnitude;
+        }
+        return compareSlow(a, b, true);
+    }
+
+    static SoftExtended multiplySlow(SoftExtended a, SoftExtended b);
+    static SoftExtended addSlow(SoftExtended a, SoftExtended b, unsigned flipB);
+    static SoftExtended divide(SoftExtended a, SoftExtended b);
+    static Order compareSlow(SoftExtended a, SoftExtended b, bool signalling);
+
+    std::uint64_t m_significand;
+    std::uint16_t m_signExp;
+};
+
+} // namespace varianza
