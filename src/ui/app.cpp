@@ -197,6 +197,7 @@ void configureApplication(QApplication &app)
     QApplication::setFont(windowFont(kDefaultFontHeight));
 
     setApplicationTitle(applicationTitleFor(QCoreApplication::applicationFilePath()));
+    QGuiApplication::setDesktopFileName(QStringLiteral("varianza"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/varianza/resources/varianza-icon.png")));
     app.installEventFilter(new LocaleWatcher(&app));
 }

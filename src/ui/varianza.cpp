@@ -171,7 +171,6 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     m_scrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_scrollArea->setWidgetResizable(false);
 
-    QRect extent;
     auto makeLabel = [&](const char *name, const QString &text, const Layout &stored) {
         auto *label = new QLabel(text, m_page);
         label->setObjectName(QLatin1String(name));
@@ -181,19 +180,26 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
         label->setMargin(0);
         label->setIndent(0);
         label->setAutoFillBackground(true);
-        extent |= place(label, stored, m_scaling, QPalette::Window, QPalette::WindowText);
+        const QRect rect = place(label, stored, m_scaling, QPalette::Window, QPalette::WindowText);
+        if (!m_scaling.isIdentity()) {
+            // A label whose font changed measures itself anew: as wide as its
+            // widest line and as high as its lines, wrapped at its width.
+            const QRect measured = label->fontMetrics().boundingRect(
+                QRect(0, 0, rect.width(), QWIDGETSIZE_MAX), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+            label->resize(measured.size());
+        }
         return label;
     };
     auto makeEdit = [&](const char *name, const Layout &stored) {
         auto *edit = new EditBox(m_page);
         edit->setObjectName(QLatin1String(name));
-        extent |= place(edit, stored, m_scaling, QPalette::Base, QPalette::Text);
+        place(edit, stored, m_scaling, QPalette::Base, QPalette::Text);
         return edit;
     };
     auto makeButton = [&](const char *name, const QString &text, const Layout &stored) {
         auto *button = new PushButton(text, m_page);
         button->setObjectName(QLatin1String(name));
-        extent |= place(button, stored, m_scaling, QPalette::Button, QPalette::ButtonText);
+        place(button, stored, m_scaling, QPalette::Button, QPalette::ButtonText);
         return button;
     };
 
@@ -227,7 +233,8 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
 
     // The page reaches from the client area's corner to the controls' far
     // edges; a smaller client area scrolls it.
-    m_page->resize(extent.right() + 1, extent.bottom() + 1);
+    const QRect extent = m_page->childrenRect();
+    m_page->resize(extent.x() + extent.width(), extent.y() + extent.height());
     m_scrollArea->setWidget(m_page);
 
     connect(Edit1, &QLineEdit::textChanged, this, guarded(this, &TForm1::Edit1Change));

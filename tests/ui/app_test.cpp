@@ -1,16 +1,21 @@
 #include "core/errors.h"
+#include "core/fpenv.h"
 #include "core/numtext.h"
 #include "ui/app.h"
 #include "ui/scaling.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontInfo>
 #include <QLocale>
+#include <QStyle>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <stdexcept>
 
 namespace {
@@ -60,7 +65,16 @@ TEST(DecimalSeparator, ReloadedWhenTheRegionalSettingsChange)
     varianza::setDecimalSeparator('x');
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
-    EXPECT_EQ(varianza::decimalSeparator(), separatorFromLocaleText(QLocale::system().decimalPoint()));
+    EXPECT_EQ(varianza::decimalSeparator(), ','); // the tests run in Italian
+}
+
+TEST(StartUp, CLibraryNumbersStayInTheCLocaleAndTheFloatingPointModeHolds)
+{
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    EXPECT_TRUE(varianza::floatingPointModeIsSet());
+    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("windows"));
+    EXPECT_EQ(QApplication::font().family(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Liberation Sans"));
 }
 
 TEST(Scaling, FactorFromResolutionAndMeasuredHeight)

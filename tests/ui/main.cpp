@@ -12,7 +12,12 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Italian regional settings, as the program's users have them: the
+    // separator is ',' and QApplication would make the C library's numbers
+    // Italian too.
+    qputenv("LC_ALL", "it_IT.UTF-8");
     varianza::initFloatingPointMode();
+    varianza::ui::loadDecimalSeparator();
     QApplication app(argc, argv);
     varianza::ui::configureApplication(app);
     varianza::ui::setApplicationTitle(varianza::ui::applicationTitleFor(QStringLiteral("/usr/bin/varianza")));

@@ -133,6 +133,9 @@ TEST_F(WindowTest, EveryControlAtItsStoredPlaceWithItsCaptionAndFont)
         EXPECT_EQ(widget->font().bold(), c.bold);
         EXPECT_EQ(widget->font().italic(), c.italic);
         EXPECT_EQ(widget->font().underline(), c.underline);
+        if (qobject_cast<const QLabel *>(widget) != nullptr) { // every caption fits on one line
+            EXPECT_LE(widget->fontMetrics().horizontalAdvance(caption), c.rect.width());
+        }
     }
     EXPECT_EQ(form->Label1->parentWidget()->size(), QSize(498, 377));
     EXPECT_EQ(form->size(), QSize(512, 437)); // no frame on this platform
@@ -406,6 +409,29 @@ TEST_F(WindowTest, HidingTheFocusedResultBoxLeavesNoControlFocused)
     expectResultsHidden();
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(form->focusWidget(), nullptr);
+
+    // Activated again without a focused control, the window gives the focus
+    // to the first control in tab order.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), form->Edit1);
+}
+
+TEST_F(WindowTest, WaitPointerForTheLengthOfAPress)
+{
+    std::vector<Qt::CursorShape> during;
+    QObject::connect(form->Edit1, &QLineEdit::textChanged, form.get(), [&during] {
+        const QCursor *cursor = QApplication::overrideCursor();
+        during.push_back(cursor != nullptr ? cursor->shape() : Qt::ArrowCursor);
+    });
+    press(); // "" becomes "1" inside the press
+    ASSERT_EQ(during.size(), 1U);
+    EXPECT_EQ(during[0], Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(WindowTest, PointersOverTheButtons)
@@ -455,8 +481,18 @@ TEST(WindowScaling, At120DpiEveryEdgeAndFontGrowsByTheMeasuredFactor)
     EXPECT_EQ(form.Button2->geometry(), factor.scaled(QRect(32, 344, 97, 33)));
     EXPECT_EQ(form.Label6->font().pixelSize(), factor.scaled(24));
     EXPECT_EQ(form.Label5->font().pixelSize(), factor.scaled(16));
-    EXPECT_EQ(form.Edit1->parentWidget()->size(), QSize(factor.scaled(498), factor.scaled(377)));
+    const QWidget *page = form.Edit1->parentWidget();
+    EXPECT_EQ(page->height(), factor.scaled(377));
+    EXPECT_EQ(page->width(), page->childrenRect().x() + page->childrenRect().width());
     EXPECT_EQ(form.size(), QSize(512, 437)); // the outer size stays
+
+    // Labels take their new font's measure: the caption's width, one line high.
+    for (const QLabel *label : {form.Label1, form.Label7, form.Label4, form.Label6}) {
+        SCOPED_TRACE(name(label));
+        EXPECT_NEAR(label->width(), label->fontMetrics().horizontalAdvance(label->text()), 1);
+        EXPECT_EQ(label->height(), label->fontMetrics().height());
+    }
+    EXPECT_EQ(form.Label7->pos(), QPoint(factor.scaled(120), 0));
 }
 
 } // namespace
