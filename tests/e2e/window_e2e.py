@@ -3,13 +3,14 @@
 
     window_e2e.py BUILD/src/ui/varianza
 
-Runs the program twice under the openbox window manager: once to type "0,3",
-press "Calcola", look at the result boxes on the screen and leave by "Esci";
-once to close the window from the window manager's side (Alt+F4). Both runs
-must end with exit code 0. A failed look keeps the screen as a PNG in the
+Runs the program under the openbox window manager: to see its window appear
+with its title, place, size and icon; to type "0,3", press "Calcola", look at
+the result boxes on the screen and leave by "Esci"; and to close the window
+from the window manager's side (Alt+F4). Both ways out end with exit code 0. A failed look keeps the screen as a PNG in the
 current directory.
 """
 
+import importlib.util
 import pathlib
 import signal
 import sys
@@ -26,6 +27,17 @@ TYPED = "0,3"
 
 WHOLE_RUN_TIMEOUT = 150
 BINARY = None
+ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
+
+
+def drawn_icon():
+    """The application icon as tools/make-icon.py draws it, as 0xAARRGGBB
+    row by row; a transparent pixel is None."""
+    spec = importlib.util.spec_from_file_location("make_icon", ROOT / "tools" / "make-icon.py")
+    make_icon = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(make_icon)
+    colours = {letter: 0xFF000000 | r << 16 | g << 8 | b for letter, (r, g, b) in make_icon.PALETTE}
+    return [colours.get(pixel) for row in make_icon.PIXELS for pixel in row]
 
 
 def share(counts, colour):
@@ -68,11 +80,21 @@ class WindowEndToEnd(unittest.TestCase):
 
         wait_for("the result boxes", 10, probe, summary)
 
-    def test_calcola_shows_results_and_esci_ends_with_zero(self):
-        program = Program(self.session, BINARY, "calcola.log")
+    def test_window_appears_with_its_title_place_size_and_icon(self):
+        program = Program(self.session, BINARY, "appears.log")
         self.assertEqual(program.title(), TITLE)
         # Under a window manager the frame, not the client area, measures
         # 512 x 437, at the stored place.
+        program.wait_for_outer_geometry()
+        # The title bar shows the program's own 32 x 32 icon.
+        icon = program.icons().get((32, 32))
+        self.assertIsNotNone(icon, f"no 32 x 32 icon among {list(program.icons())}")
+        differing = [(index % 32, index // 32) for index, (shown, drawn) in enumerate(zip(icon, drawn_icon()))
+                     if (shown >> 24 != 0 if drawn is None else shown != drawn)]
+        self.assertEqual(differing, [], "pixels unlike tools/make-icon.py's picture")
+
+    def test_calcola_shows_results_and_esci_ends_with_zero(self):
+        program = Program(self.session, BINARY, "calcola.log")
         program.wait_for_outer_geometry()
 
         # At start the three result boxes are shown, silver and empty.

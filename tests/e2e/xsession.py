@@ -202,6 +202,21 @@ class Program:
         wait_for(f"the outer geometry {expected}", STEP_TIMEOUT,
                  lambda: self.outer_geometry() == expected, self.outer_geometry)
 
+    def icons(self):
+        """The window's icons as the window manager reads them: for each
+        (width, height), the pixels as 0xAARRGGBB, row by row."""
+        listed = self.session.run("xprop", "-id", self.id, "-notype", "-f", "_NET_WM_ICON", "32c",
+                                  " = $0+", "_NET_WM_ICON")
+        if "=" not in listed:
+            return {}
+        values = [int(value) for value in listed.split("=", 1)[1].split(",")]
+        icons = {}
+        while len(values) >= 2:
+            width, height = values[:2]
+            icons[(width, height)] = values[2:2 + width * height]
+            values = values[2 + width * height:]
+        return icons
+
     def click(self, rect):
         """A left click in the middle of a control."""
         left, top, width, height = rect
