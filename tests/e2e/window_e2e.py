@@ -6,8 +6,10 @@
 Runs the program under the openbox window manager: to see its window appear
 with its title, place, size and icon; to type "0,3", press "Calcola", look at
 the result boxes on the screen and leave by "Esci"; and to close the window
-from the window manager's side (Alt+F4). Both ways out end with exit code 0. A failed look keeps the screen as a PNG in the
-current directory.
+from the window manager's side (Alt+F4). Then once more without a window
+manager, where the client area itself takes the window's outer size. Both
+ways out end with exit code 0. A failed look keeps the screen as a PNG in
+the current directory.
 """
 
 import importlib.util
@@ -16,8 +18,8 @@ import signal
 import sys
 import unittest
 
-from xsession import (BUTTON1, BUTTON2, EDIT1, LOCALE, RESULT_BOXES, TITLE, Failure, Program, Screenshot,
-                      XSession, locale_available, wait_for)
+from xsession import (BUTTON1, BUTTON2, EDIT1, LOCALE, OUTER, RESULT_BOXES, TITLE, Failure, Program,
+                      Screenshot, XSession, locale_available, wait_for)
 
 SILVER = (192, 192, 192)
 RED = (255, 0, 0)
@@ -44,12 +46,17 @@ def share(counts, colour):
     return counts[colour] / max(1, sum(counts.values()))
 
 
-class WindowEndToEnd(unittest.TestCase):
+class SessionTest(unittest.TestCase):
+    """One X session for the tests of a class."""
+
+    window_manager = True
+
     @classmethod
     def setUpClass(cls):
         if not locale_available():
             raise Failure(f"the locale {LOCALE} is missing: scripts/setup generates it")
-        cls.session = XSession().__enter__()
+        cls.session = XSession(cls.window_manager).__enter__()
+        cls.session_processes = len(cls.session.processes)
 
     @classmethod
     def tearDownClass(cls):
@@ -57,11 +64,13 @@ class WindowEndToEnd(unittest.TestCase):
 
     def tearDown(self):
         # A failed test leaves no program behind for the next one.
-        for process in self.session.processes[2:]:
+        for process in self.session.processes[self.session_processes:]:
             if process.poll() is None:
                 process.kill()
                 process.wait(timeout=5)
 
+
+class WindowEndToEnd(SessionTest):
     def boxes_look(self, program, expect):
         """Waits until every result box looks as `expect(name, colours)` says."""
         last = {}
@@ -119,6 +128,18 @@ class WindowEndToEnd(unittest.TestCase):
         self.session.run("xdotool", "windowactivate", "--sync", program.id)
         self.session.run("xdotool", "key", "--clearmodifiers", "alt+F4")
         self.assertEqual(program.wait_for_exit("Alt+F4 from the window manager"), 0, program.log())
+
+
+class WindowWithoutFrame(SessionTest):
+    window_manager = False
+
+    def test_client_area_takes_the_outer_size_and_esci_ends_with_zero(self):
+        program = Program(self.session, BINARY, "frameless.log")
+        # With nobody to draw a frame, the client area itself is 512 x 437
+        # at the stored place.
+        program.wait_for_client_geometry(OUTER)
+        program.click(BUTTON2)
+        self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
 
 
 def main():

@@ -65,9 +65,11 @@ def wait_for(what, timeout, probe, seen=None):
 
 
 class XSession:
-    """Xvfb and openbox in a scratch directory; a context manager."""
+    """Xvfb, with openbox unless told otherwise, in a scratch directory; a
+    context manager."""
 
-    def __init__(self):
+    def __init__(self, window_manager=True):
+        self.window_manager = window_manager
         missing = [tool for tool in TOOLS if shutil.which(tool) is None]
         if missing:
             raise Failure(f"missing {', '.join(missing)}: scripts/setup installs them")
@@ -84,13 +86,14 @@ class XSession:
     def __enter__(self):
         try:
             self._start_x_server()
-            # Our own small configuration, so that no user setting changes
-            # the frame or the keys.
-            self.start(["openbox", "--sm-disable", "--config-file", str(HERE / "openbox-rc.xml")],
-                       "openbox.log")
-            wait_for("the window manager", START_TIMEOUT,
-                     lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                                     check=False))
+            if self.window_manager:
+                # Our own small configuration, so that no user setting
+                # changes the frame or the keys.
+                self.start(["openbox", "--sm-disable", "--config-file", str(HERE / "openbox-rc.xml")],
+                           "openbox.log")
+                wait_for("the window manager", START_TIMEOUT,
+                         lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                         check=False))
         except BaseException:
             self.close()
             raise
@@ -201,6 +204,10 @@ class Program:
     def wait_for_outer_geometry(self, expected=OUTER):
         wait_for(f"the outer geometry {expected}", STEP_TIMEOUT,
                  lambda: self.outer_geometry() == expected, self.outer_geometry)
+
+    def wait_for_client_geometry(self, expected):
+        wait_for(f"the client geometry {expected}", STEP_TIMEOUT,
+                 lambda: self.client_geometry() == expected, self.client_geometry)
 
     def icons(self):
         """The window's icons as the window manager reads them: for each
