@@ -1,0 +1,186 @@
+// libFuzzer target: the whole press of "Calcola" on any entry text with any
+// decimal separator.
+//
+// Input: the first byte is the process-wide decimal separator, the remaining
+// bytes (NULs included) are the entry text. An empty input is skipped.
+//
+// Every press must end in exactly one of three ways:
+//   - refused: EProbabilityTooSmall with the program's refusal message;
+//   - failed: another varianza::Exception with a non-empty message, after
+//     touching no result box (EConvertError also quotes the entry it read);
+//   - done: the three result boxes made visible and each given one text,
+//     and every text reads back by the number syntax with the same separator
+//     (see checkResultText for digits as separators).
+// In every case the entry ends as the clamping makes it. Anything else - an
+// unknown exception, the silent EAbort, a missing or unreadable text, a
+// sanitizer report, a hang - aborts.
+
+#include "core/calculation.h"
+#include "core/errors.h"
+#include "core/fpenv.h"
+#include "core/moments.h"
+#include "core/numtext.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace varianza;
+
+[[noreturn]] void fail(const char *what, std::string_view detail = {})
+{
+    std::fprintf(stderr, "press_fuzzer: %s [%.*s]\n", what, static_cast<int>(detail.size()), detail.data());
+    std::abort();
+}
+
+void require(bool condition, const char *what, std::string_view detail = {})
+{
+    if (!condition)
+        fail(what, detail);
+}
+
+// The window as the press sees it: the entry, the three boxes and a log of
+// what was written, with the entry's change handler hiding the boxes.
+class StandInWindow : public CalculationWindow {
+public:
+    std::string entry;
+    std::string results[3];
+    bool visible[3] = {false, false, false};
+    int resultWrites[3] = {0, 0, 0};
+
+    std::string entryText() const override { return entry; }
+
+    void setEntryText(std::string_view text) override
+    {
+        if (text == entry)
+            return;
+        entry = text;
+        for (bool &v : visible)
+            v = false;
+    }
+
+    void setResultVisible(ResultBox box, bool isVisible) override { visible[index(box)] = isVisible; }
+
+    void setResultText(ResultBox box, std::string_view text) override
+    {
+        results[index(box)] = text;
+        ++resultWrites[index(box)];
+    }
+
+    bool touchedResults() const
+    {
+        return visible[0] || visible[1] || visible[2] || resultWrites[0] + resultWrites[1] + resultWrites[2] != 0;
+    }
+
+private:
+    static std::size_t index(ResultBox box) { return static_cast<std::size_t>(box); }
+};
+
+// A result text must read back by the number syntax, to the very text it
+// came from. A digit as separator (no locale has one, but the press takes
+// whatever it is given) makes "1,5" the text "115": the press must still end
+// cleanly, but its texts are no longer numbers of the same value, and with 15
+// digits before an exponent near 4926 they need not even be in range.
+void checkResultText(const std::string &text, char separator)
+{
+    require(!text.empty(), "empty result text");
+    if (separator >= '0' && separator <= '9')
+        return;
+    const std::optional<Extended> value = parseExtended(text, separator);
+    require(value.has_value(), "result text does not parse", text);
+    require(formatGeneral(*value, separator) == text, "result text does not read back to itself", text);
+}
+
+// Below this p the two series take from about 700,000 passes (p = 0.0001,
+// a few milliseconds) up to 2.1e9 (the smallest accepted p, minutes). A
+// fuzzer that waited for them would spend its time summing instead of
+// exploring texts, and would report them as timeouts. Such a p gets the
+// press's own text handling and refusal check here, and in place of the
+// series the closed forms 1/p and (2 - p)/p^2, which have the same size as
+// the sums; from rounding to five decimals on, the press's steps run on them
+// as they would on the sums. The series themselves, down to the smallest
+// accepted p, are covered by the core's tests.
+const Extended kLongSeries = scaleByPowerOfTen(extendedFromInt(1), -4);
+
+bool needsLongSeries(std::string_view entry, char separator)
+{
+    const std::optional<Extended> p = parseExtended(clampedEntry(entry, separator), separator);
+    return p && probabilityIsSummable(*p) && *p < kLongSeries;
+}
+
+void pressWithoutTheSeries(std::string_view entry, char separator)
+{
+    const std::string clamped = clampedEntry(entry, separator);
+    const Extended p = *parseExtended(clamped, separator);
+    const Extended one = extendedFromInt(1);
+    const Extended meanX = one / p;
+    const Extended meanX2 = (extendedFromInt(2) - p) / (p * p);
+    const Extended variance = meanX2 - meanX * meanX;
+    for (const Extended value : {meanX, meanX2, variance})
+        checkResultText(formatGeneral(RoundTo5(value), separator), separator);
+}
+
+void press(std::string_view entry, char separator)
+{
+    StandInWindow window;
+    window.entry = entry;
+    const std::string clamped = clampedEntry(entry, separator);
+    try {
+        calculate(window);
+    } catch (const EProbabilityTooSmall &e) {
+        // what() is a C string: a NUL separator ends the message early.
+        require(std::strcmp(e.what(), probabilityTooSmallMessage(separator).c_str()) == 0,
+            "refusal with another message", e.what());
+        require(!window.touchedResults(), "refused press touched a result box");
+        require(window.entry == clamped, "entry not clamped", window.entry);
+        return;
+    } catch (const EAbort &) {
+        fail("a press ended silently");
+    } catch (const EConvertError &e) {
+        // Likewise an entry with a NUL byte is quoted up to it.
+        require(std::strcmp(e.what(), conversionErrorMessage(clamped).c_str()) == 0,
+            "conversion error with another message", e.what());
+        require(!parseExtended(clamped, separator), "conversion error for a number", clamped);
+        require(!window.touchedResults(), "failed press touched a result box");
+        require(window.entry == clamped, "entry not clamped", window.entry);
+        return;
+    } catch (const Exception &e) {
+        require(*e.what() != '\0', "error without a message");
+        require(!window.touchedResults(), "failed press touched a result box");
+        require(window.entry == clamped, "entry not clamped", window.entry);
+        return;
+    } catch (...) {
+        fail("a press ended with an unknown exception");
+    }
+
+    require(window.entry == clamped, "entry not clamped", window.entry);
+    for (std::size_t i = 0; i < 3; ++i) {
+        require(window.visible[i], "result box left hidden");
+        require(window.resultWrites[i] == 1, "result box not written exactly once");
+        checkResultText(window.results[i], separator);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const char separator = static_cast<char>(data[0]);
+    const std::string_view entry(reinterpret_cast<const char *>(data + 1), size - 1);
+
+    setDecimalSeparator(separator);
+    initFloatingPointMode();
+    if (needsLongSeries(entry, separator))
+        pressWithoutTheSeries(entry, separator);
+    else
+        press(entry, separator);
+    return 0;
+}
