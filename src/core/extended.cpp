@@ -5,6 +5,8 @@
 
 namespace varianza {
 
+#if VARIANZA_NATIVE_EXTENDED
+
 // x86 keeps the significand in the low eight bytes and the sign/exponent word
 // in the next two; the remaining bytes of the 16-byte slot are padding.
 static_assert(sizeof(long double) >= 10);
@@ -28,6 +30,8 @@ ExtendedBits bitsOf(Extended value)
     std::memcpy(&bits.signExp, raw + 8, 2);
     return bits;
 }
+
+#endif
 
 std::uint64_t roundToUnsigned(Extended value)
 {

@@ -4,23 +4,34 @@
 // exponent biased by 16383, 64-bit significand with an explicit integer bit),
 // every operation rounded to a 64-bit significand, to nearest, ties to even.
 //
-// On x86 the compiler's `long double` is exactly this format and the unit
-// computes it natively. Every constant the program uses is given here by its
-// bit pattern, so that it does not depend on how a compiler converts decimal
-// literals.
+// Where the compiler's `long double` is exactly this format (x86), the unit
+// computes it natively. Elsewhere, or when VARIANZA_SOFT_EXTENDED is defined,
+// the program uses SoftExtended, the same format computed in software with
+// the same results bit for bit; nothing outside this header and fpenv.cpp
+// knows which of the two it got. Every constant the program uses is given
+// here by its bit pattern, so that it does not depend on how a compiler
+// converts decimal literals.
 
+#include <cfloat>
 #include <cstdint>
-#include <limits>
+
+// The native type also needs x86's memory layout (significand in the low
+// eight bytes, then the sign and exponent word), which extended.cpp reads.
+#if !defined(VARIANZA_SOFT_EXTENDED) && (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64              \
+    && LDBL_MAX_EXP == 16384
+#define VARIANZA_NATIVE_EXTENDED 1
+#else
+#define VARIANZA_NATIVE_EXTENDED 0
+#include "softextended.h"
+#endif
 
 namespace varianza {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-    "varianza needs long double to be the 80-bit extended format "
-    "with a 64-bit significand");
-static_assert(std::numeric_limits<long double>::max_exponent == 16384,
-    "varianza needs the 15-bit exponent of the extended format");
-
+#if VARIANZA_NATIVE_EXTENDED
 using Extended = long double;
+#else
+using Extended = SoftExtended;
+#endif
 
 // The two words of an extended value as the format stores them.
 struct ExtendedBits {
@@ -29,6 +40,8 @@ struct ExtendedBits {
 
     friend bool operator==(const ExtendedBits &, const ExtendedBits &) = default;
 };
+
+#if VARIANZA_NATIVE_EXTENDED
 
 Extended extendedFromBits(ExtendedBits bits);
 ExtendedBits bitsOf(Extended value);
@@ -44,6 +57,30 @@ inline Extended extendedFromUnsigned(std::uint64_t value)
 {
     return static_cast<Extended>(value);
 }
+
+#else
+
+inline Extended extendedFromBits(ExtendedBits bits)
+{
+    return SoftExtended::fromBits(bits.signExp, bits.significand);
+}
+
+inline ExtendedBits bitsOf(Extended value)
+{
+    return {value.signExp(), value.significand()};
+}
+
+inline Extended extendedFromInt(std::int32_t value)
+{
+    return SoftExtended::fromInt(value);
+}
+
+inline Extended extendedFromUnsigned(std::uint64_t value)
+{
+    return SoftExtended::fromUnsigned(value);
+}
+
+#endif
 
 inline bool signBit(Extended value)
 {

@@ -1,13 +1,16 @@
 #include "fpenv.h"
 
+#include "extended.h"
+
 #include <cfenv>
 #include <stdexcept>
 
 namespace varianza {
 
+#if VARIANZA_NATIVE_EXTENDED
+
 namespace {
 
-#if defined(__i386__) || defined(__x86_64__)
 // x87 control word: bits 8-9 precision control (11 = 64-bit significand),
 // bits 10-11 rounding control (00 = nearest), bits 0-5 exception masks.
 constexpr unsigned short kPrecisionMask = 0x0300;
@@ -26,18 +29,15 @@ void writeControlWord(unsigned short cw)
 {
     asm volatile("fldcw %0" : : "m"(cw));
 }
-#endif
 
 } // namespace
 
 void initFloatingPointMode()
 {
     std::fesetround(FE_TONEAREST);
-#if defined(__i386__) || defined(__x86_64__)
     unsigned short cw = readControlWord();
     cw = static_cast<unsigned short>((cw & ~(kPrecisionMask | kRoundingMask)) | kPrecision64 | kAllMasked);
     writeControlWord(cw);
-#endif
     clearFpFlags();
     if (!floatingPointModeIsSet())
         throw std::runtime_error("the floating-point unit refused 64-bit precision with rounding to nearest");
@@ -47,12 +47,8 @@ bool floatingPointModeIsSet()
 {
     if (std::fegetround() != FE_TONEAREST)
         return false;
-#if defined(__i386__) || defined(__x86_64__)
     const unsigned short cw = readControlWord();
     return (cw & kPrecisionMask) == kPrecision64 && (cw & kRoundingMask) == 0;
-#else
-    return true;
-#endif
 }
 
 void clearFpFlags()
@@ -91,5 +87,51 @@ FpFlagsGuard::~FpFlagsGuard()
     if (restore != 0)
         std::feraiseexcept(restore);
 }
+
+#else
+
+// The software type always rounds to nearest with a 64-bit significand and
+// keeps its flags in its own word; the processor's unit plays no part.
+
+void initFloatingPointMode()
+{
+    clearFpFlags();
+}
+
+bool floatingPointModeIsSet()
+{
+    return true;
+}
+
+void clearFpFlags()
+{
+    clearSoftFlags();
+}
+
+unsigned raisedFpFlags()
+{
+    const unsigned raised = softFlags();
+    unsigned flags = 0;
+    if (raised & kSoftInvalid)
+        flags |= kFpInvalid;
+    if (raised & kSoftDivByZero)
+        flags |= kFpDivByZero;
+    if (raised & kSoftOverflow)
+        flags |= kFpOverflow;
+    return flags;
+}
+
+FpFlagsGuard::FpFlagsGuard()
+    : m_saved(softFlags())
+{
+}
+
+FpFlagsGuard::~FpFlagsGuard()
+{
+    clearSoftFlags();
+    raiseSoftFlags(m_saved);
+}
+
+#endif
 
 } // namespace varianza

@@ -20,7 +20,7 @@ TEST_F(CoreTest, SmallestAcceptedProbabilityEndsWithinTheIndexRange)
     EXPECT_LT(both.meanX2.passes, std::numeric_limits<std::int32_t>::max());
     EXPECT_GT(both.meanX2.passes, 2'000'000'000);
     EXPECT_TRUE(test::sameBits(both.meanX2.value, MeanX2(kSmallestProbability)));
-    EXPECT_THROW(MeanX2(kSmallestProbability * (1.0L - 0x1p-63L)), EProbabilityTooSmall);
+    EXPECT_THROW(MeanX2(kSmallestProbability * test::ext(1.0L - 0x1p-63L)), EProbabilityTooSmall);
 }
 
 } // namespace

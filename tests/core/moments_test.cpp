@@ -23,7 +23,7 @@ Extended dec(const char *text)
 TEST_F(CoreTest, SeriesEpsilonHasTheBitsOfTheNearestValueTo1em7)
 {
     EXPECT_EQ(bitsOf(SeriesEpsilon), (ExtendedBits {0x3FE7, 0xD6BF94D5E57A42BCULL}));
-    EXPECT_TRUE(sameBits(SeriesEpsilon, std::strtold("1e-7", nullptr)));
+    EXPECT_TRUE(sameBits(SeriesEpsilon, test::ext(std::strtold("1e-7", nullptr))));
 }
 
 struct SeriesCase {
@@ -38,17 +38,17 @@ struct SeriesCase {
 // program's documentation gives; the pass counts are the ones it states.
 const SeriesCase kSeriesCases[] = {
     // q = 0: the first loop term is 0, one pass, exactly 1.
-    {"1", 0x8p-3L, 1, 0x8p-3L, 1},
+    {"1", test::ext(0x8p-3L), 1, test::ext(0x8p-3L), 1},
     // 2 - 2^-25 and 5.9999999600986484438.
-    {"0.5", 0xf.fffffcp-3L, 29, 0xb.fffffea94p-1L, 34},
-    {"0.3", 0xd.55555110e160cffp-2L, 57, 0x9.71c71bfa6a3f346p+1L, 70},
-    {"0.1", 0x9.fffffe7f4ef03a4p+0L, 204, 0xb.dfffffe728e65eep+4L, 259},
+    {"0.5", test::ext(0xf.fffffcp-3L), 29, test::ext(0xb.fffffea94p-1L), 34},
+    {"0.3", test::ext(0xd.55555110e160cffp-2L), 57, test::ext(0x9.71c71bfa6a3f346p+1L), 70},
+    {"0.1", test::ext(0x9.fffffe7f4ef03a4p+0L), 204, test::ext(0xb.dfffffe728e65eep+4L), 259},
     // MeanX2's term for k = 10 is 1.0000000000000000018e-7, just above the
     // threshold, so it makes two more passes than MeanX.
-    {"0.9", 0x8.e38e378823f2c5dp-3L, 8, 0xa.dd3c0c71e79cb18p-3L, 10},
-    {"0.0001", 0x9.c3ffffff90e75c5p+10L, 286834, 0xb.eb9aefffffff126p+24L, 420127},
+    {"0.9", test::ext(0x8.e38e378823f2c5dp-3L), 8, test::ext(0xa.dd3c0c71e79cb18p-3L), 10},
+    {"0.0001", test::ext(0x9.c3ffffff90e75c5p+10L), 286834, test::ext(0xb.eb9aefffffff126p+24L), 420127},
     // q < 0: the first term is negative, so below the threshold.
-    {"1.5", 0x0p+0L, 1, -0xcp-3L, 1},
+    {"1.5", test::ext(0x0p+0L), 1, test::ext(-0xcp-3L), 1},
 };
 
 TEST_F(CoreTest, SeriesGiveTheTruncatedSumsAndPassCounts)
@@ -69,9 +69,9 @@ TEST_F(CoreTest, SeriesGiveTheTruncatedSumsAndPassCounts)
 TEST_F(CoreTest, HalfGivesTheDocumentedDecimals)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.20Lg", MeanX(0.5L));
+    std::snprintf(text, sizeof text, "%.20Lg", test::toLongDouble(MeanX(test::ext(0.5L))));
     EXPECT_STREQ(text, "1.9999999701976776123");
-    std::snprintf(text, sizeof text, "%.20Lg", MeanX2(0.5L));
+    std::snprintf(text, sizeof text, "%.20Lg", test::toLongDouble(MeanX2(test::ext(0.5L))));
     EXPECT_STREQ(text, "5.9999999600986484438");
 }
 
@@ -80,9 +80,10 @@ TEST_F(CoreTest, PGreaterThanOneFollowsTheOnePassFormulas)
     for (const char *p : {"1.25", "2", "5", "1e10", "123.456"}) {
         SCOPED_TRACE(p);
         const Extended v = dec(p);
-        const Extended q = 1.0L - v;
-        EXPECT_TRUE(sameBits(MeanX(v), v * (1.0L + 2.0L * q)));
-        EXPECT_TRUE(sameBits(MeanX2(v), v * (1.0L + 4.0L * q)));
+        const Extended one = extendedFromInt(1);
+        const Extended q = one - v;
+        EXPECT_TRUE(sameBits(MeanX(v), v * (one + extendedFromInt(2) * q)));
+        EXPECT_TRUE(sameBits(MeanX2(v), v * (one + extendedFromInt(4) * q)));
     }
 }
 
@@ -91,13 +92,16 @@ TEST_F(CoreTest, PGreaterThanOneFollowsTheOnePassFormulas)
 TEST_F(CoreTest, FusedLoopMatchesTheSeparateRoutines)
 {
     std::mt19937_64 random(20110418);
-    std::vector<Extended> ps = {1.0L, 0.5L, 0.9L, 0.99999L, 1.5L, 2.0L, 1e300L, kSmallestProbability * 1000};
+    using test::ext;
+    // 0.9, 0.99999 and 1e300, each the extended value nearest to it.
+    std::vector<Extended> ps = {ext(1.0L), ext(0.5L), ext(0xe.666666666666666p-4L), ext(0xf.fff583a53b8e4b8p-4L),
+        ext(1.5L), ext(2.0L), ext(0xb.f21e44003acdd2dp+993L), kSmallestProbability * extendedFromInt(1000)};
     std::uniform_real_distribution<double> logUniform(-3.0, 0.0);
     for (int i = 0; i < 300; ++i)
-        ps.push_back(std::pow(10.0L, static_cast<long double>(logUniform(random))));
+        ps.push_back(ext(std::pow(10.0, logUniform(random))));
     std::uniform_real_distribution<double> above(1.0, 1e6);
     for (int i = 0; i < 50; ++i)
-        ps.push_back(static_cast<long double>(above(random)));
+        ps.push_back(ext(above(random)));
     for (Extended p : ps) {
         SCOPED_TRACE(test::describe(p));
         const Moments both = bothMoments(p);
@@ -112,10 +116,13 @@ TEST_F(CoreTest, FusedLoopMatchesTheSeparateRoutines)
 
 TEST_F(CoreTest, SeriesRefuseProbabilitiesTheyCannotSum)
 {
+    using test::ext;
     using ::testing::HasSubstr;
     using ::testing::ThrowsMessage;
-    const Extended below = kSmallestProbability * (1.0L - 0x1p-63L);
-    for (Extended p : {0.0L, -0.0L, 1e-4950L, 1e-9L, below, -1.0L, static_cast<long double>(NAN)}) {
+    const Extended below = kSmallestProbability * ext(1.0L - 0x1p-63L);
+    // 1e-4950 and 1e-9 as the extended values nearest to them.
+    for (Extended p : {ext(0.0L), ext(-0.0L), ext(0x0.000000000000003p-16385L), ext(0x8.9705f4136b4a597p-33L), below,
+             ext(-1.0L), ext(static_cast<long double>(NAN))}) {
         SCOPED_TRACE(test::describe(p));
         EXPECT_THAT([&] { MeanX(p); }, ThrowsMessage<EProbabilityTooSmall>(HasSubstr("2,76E-8")));
         EXPECT_THROW(MeanX2(p), EProbabilityTooSmall);

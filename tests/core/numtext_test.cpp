@@ -18,7 +18,7 @@ using test::sameBits;
 // glibc's strtold is correctly rounded; the "C" locale makes '.' its separator.
 Extended reference(const std::string &text)
 {
-    return std::strtold(text.c_str(), nullptr);
+    return test::ext(std::strtold(text.c_str(), nullptr));
 }
 
 TEST_F(CoreTest, PowerTablesHoldTheNearestValues)
@@ -42,27 +42,27 @@ struct ParseCase {
 };
 
 const ParseCase kParseCases[] = {
-    {"0,5", 0.5L},
-    {",5", 0.5L},
-    {",", 0.0L},
-    {"5,", 5.0L},
-    {"1", 1.0L},
-    {"  -2,5e1  ", -25.0L},
-    {"+0,25", 0.25L},
-    {"0,5e", 0.5L},
-    {"0,5E+1", 5.0L},
-    {"01,25", 1.25L},
-    {"0e5", 0.0L},
-    {"00", 0.0L},
-    {"0 ", 0.0L},
-    {"1e4999", std::nullopt}, // read whole, beyond the range
-    {"0e4999", 0.0L},         // read whole, zero stays zero
-    {"1e5000", std::nullopt}, // the exponent stops at 500: "0" is left unread
+    {"0,5", test::ext(0.5L)},
+    {",5", test::ext(0.5L)},
+    {",", test::ext(0.0L)},
+    {"5,", test::ext(5.0L)},
+    {"1", test::ext(1.0L)},
+    {"  -2,5e1  ", test::ext(-25.0L)},
+    {"+0,25", test::ext(0.25L)},
+    {"0,5e", test::ext(0.5L)},
+    {"0,5E+1", test::ext(5.0L)},
+    {"01,25", test::ext(1.25L)},
+    {"0e5", test::ext(0.0L)},
+    {"00", test::ext(0.0L)},
+    {"0 ", test::ext(0.0L)},
+    {"1e4999", std::nullopt},    // read whole, beyond the range
+    {"0e4999", test::ext(0.0L)}, // read whole, zero stays zero
+    {"1e5000", std::nullopt},    // the exponent stops at 500: "0" is left unread
     {"0e5000", std::nullopt},
-    {"01e4932", 0xd.72cb2a95c7ef6cdp+16380L},
-    {"01e4933", std::nullopt},                // beyond the extended range
-    {"1e-4940", 0x0.000000663278e62p-16385L}, // subnormal, accepted
-    {"1e-4999", 0.0L},
+    {"01e4932", test::ext(0xd.72cb2a95c7ef6cdp+16380L)},
+    {"01e4933", std::nullopt},                           // beyond the extended range
+    {"1e-4940", test::ext(0x0.000000663278e62p-16385L)}, // subnormal, accepted
+    {"1e-4999", test::ext(0.0L)},
     {"1e-6000", std::nullopt}, // "1e-600" is read, the last "0" is left
     {"0.5", std::nullopt},     // '.' is no separator when ',' is
     {"1.000", std::nullopt},   // and no thousands separator either
@@ -95,7 +95,7 @@ TEST_F(CoreTest, ParseKeepsTheSignOfZero)
 {
     // A power of ten of -5120 or below gives zero at once, whatever the digits.
     const std::string tiny = "-9," + std::string(120, '9') + "e-4999";
-    EXPECT_TRUE(sameBits(*parseExtended(tiny, ','), -0.0L));
+    EXPECT_TRUE(sameBits(*parseExtended(tiny, ','), test::ext(-0.0L)));
     EXPECT_TRUE(signBit(*parseExtended("-0", ',')));
     EXPECT_FALSE(signBit(*parseExtended("0", ',')));
 }
@@ -106,9 +106,10 @@ TEST_F(CoreTest, ParseLeavesTheCallersFlagsAsTheyWere)
     EXPECT_FALSE(parseExtended("01e4933", ','));
     EXPECT_EQ(raisedFpFlags(), 0U);
 
-    volatile Extended big = 1e4000L;
-    volatile Extended overflow = big * big;
-    (void)overflow;
+    Extended big = test::ext(0xd.1ba8323fe558c61p+13284L); // 1e4000
+    settle(big);
+    Extended overflow = big * big;
+    settle(overflow);
     ASSERT_EQ(raisedFpFlags(), kFpOverflow);
     EXPECT_TRUE(parseExtended("0,5", ','));
     EXPECT_EQ(raisedFpFlags(), kFpOverflow);
@@ -151,24 +152,24 @@ struct FormatCase {
 };
 
 const FormatCase kFormatCases[] = {
-    {2.0L, "2"},
-    {0.5L, "0,5"},
-    {10000.0L, "10000"},
-    {0.0L, "0"},
-    {-0.0L, "0"},
-    {0x1p-16400L, "0"}, // subnormal
-    {-1234.5L, "-1234,5"},
-    {123456789012345.0L, "123456789012345"},
-    {1234567890123456.0L, "1,23456789012346E15"},
-    {1e15L, "1E15"},
-    {999999999999999.5L, "1E15"}, // the carry runs out of the first digit
-    {12345678.0L, "12345678"},
-    {1e-3L, "0,001"},
-    {0.0012345L, "0,0012345"},
-    {1.5e300L, "1,5E300"},
-    {-2.5e-300L, "-2,5E-300"},
-    {0x1.fffffffffffffffep16383L, "1,18973149535723E4932"},
-    {0x1p-16382L, "3,36210314311209E-4932"},
+    {test::ext(2.0L), "2"},
+    {test::ext(0.5L), "0,5"},
+    {test::ext(10000.0L), "10000"},
+    {test::ext(0.0L), "0"},
+    {test::ext(-0.0L), "0"},
+    {test::ext(0x1p-16400L), "0"}, // subnormal
+    {test::ext(-1234.5L), "-1234,5"},
+    {test::ext(123456789012345.0L), "123456789012345"},
+    {test::ext(1234567890123456.0L), "1,23456789012346E15"},
+    {test::ext(1e15L), "1E15"},
+    {test::ext(999999999999999.5L), "1E15"}, // the carry runs out of the first digit
+    {test::ext(12345678.0L), "12345678"},
+    {test::ext(0x8.3126e978d4fdf3bp-13L), "0,001"},       // 1e-3
+    {test::ext(0xa.1cef240fa9c12f1p-13L), "0,0012345"},   // 0.0012345
+    {test::ext(0x8.f596b3002c1a5e2p+994L), "1,5E300"},    // 1.5e300
+    {test::ext(-0xd.64d3d9db981787dp-999L), "-2,5E-300"}, // -2.5e-300
+    {test::ext(0x1.fffffffffffffffep16383L), "1,18973149535723E4932"},
+    {test::ext(0x1p-16382L), "3,36210314311209E-4932"},
 };
 
 TEST_F(CoreTest, FormatWritesFifteenSignificantDigits)
@@ -177,8 +178,8 @@ TEST_F(CoreTest, FormatWritesFifteenSignificantDigits)
         SCOPED_TRACE(test::describe(c.value));
         EXPECT_EQ(formatGeneral(c.value, ','), c.text);
     }
-    EXPECT_EQ(formatGeneral(-1234.5L, '.'), "-1234.5");
-    EXPECT_EQ(formatGeneral(1e15L, '.'), "1E15");
+    EXPECT_EQ(formatGeneral(test::ext(-1234.5L), '.'), "-1234.5");
+    EXPECT_EQ(formatGeneral(test::ext(1e15L), '.'), "1E15");
 }
 
 // The documented examples go through the conversion in both directions.
@@ -211,7 +212,9 @@ TEST_F(CoreTest, FormattedTextsParseBackNearby)
         const std::string text = formatGeneral(value, ',');
         const std::optional<Extended> back = parseExtended(text, ',');
         ASSERT_TRUE(back) << text;
-        ASSERT_LE(std::fabs((*back - value) / value), 6e-15L) << text << " from " << test::describe(value);
+        const Extended relative = (*back - value) / value;
+        const Extended bound = test::ext(6e-15);
+        ASSERT_TRUE(relative <= bound && -relative <= bound) << text << " from " << test::describe(value);
     }
 }
 
@@ -223,31 +226,31 @@ struct RoundCase {
 TEST_F(CoreTest, RoundTo5RoundsToFiveDecimalsTiesToEven)
 {
     const std::pair<Extended, const char *> cases[] = {
-        {0xd.55555110e160cffp-2L, "3,33333"}, // MeanX(0.3)
-        {-0.390625L, "-0,39062"},             // a tie: to even
-        {-0.390635L, "-0,39064"},
-        {0.000004L, "0"},
-        {0.000015L, "2E-5"},
-        {0.000005L, "0"}, // the extended value nearest 5e-6 lies below it
-        {2.0L, "2"},
+        {test::ext(0xd.55555110e160cffp-2L), "3,33333"},   // MeanX(0.3)
+        {test::ext(-0.390625L), "-0,39062"},               // a tie: to even
+        {test::ext(-0xc.8014f8b588e368fp-5L), "-0,39064"}, // -0.390635
+        {test::ext(0x8.637bd05af6c69b6p-21L), "0"},        // 0.000004
+        {test::ext(0xf.ba8826aa8eb4635p-20L), "2E-5"},     // 0.000015
+        {test::ext(0xa.7c5ac471b478423p-21L), "0"},        // 0.000005: the extended value nearest lies below it
+        {test::ext(2.0L), "2"},
     };
     for (const auto &[x, expected] : cases) {
         SCOPED_TRACE(test::describe(x));
         EXPECT_EQ(formatGeneral(RoundTo5(x), ','), expected);
     }
     // A zero result is positive zero.
-    EXPECT_FALSE(signBit(RoundTo5(-0.000001L)));
-    EXPECT_FALSE(signBit(RoundTo5(-0.0L)));
+    EXPECT_FALSE(signBit(RoundTo5(test::ext(-0x8.637bd05af6c69b6p-23L)))); // -0.000001
+    EXPECT_FALSE(signBit(RoundTo5(test::ext(-0.0L))));
 }
 
 // Outside about -7.8e17 .. 8.4e18 the sum is no longer rounded to integers;
 // the same two operations are carried out as they stand.
 TEST_F(CoreTest, RoundTo5KeepsItsOperationsForLargeValues)
 {
-    const Extended x = 1e20L;
-    Extended y = x * 100000.0L;
-    y = y + 1e19L;
-    y = y - 1e19L;
+    const Extended x = test::ext(1e20L);
+    Extended y = x * test::ext(100000.0L);
+    y = y + test::ext(1e19L);
+    y = y - test::ext(1e19L);
     EXPECT_TRUE(sameBits(RoundTo5(x), y * extendedFromBits({0x3FEE, 0xA7C5AC471B478423ULL})));
 }
 

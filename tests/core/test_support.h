@@ -7,17 +7,73 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace varianza::test {
 
+// The extended value of a long double, exactly. Expected values in the tests
+// are long double literals of at most 64 significant bits (hex literals where
+// the value is no short binary fraction), so they convert exactly wherever
+// long double is at least as wide as the extended format; a value that would
+// not is a mistake in the test and stops it.
+inline Extended ext(long double value)
+{
+#if VARIANZA_NATIVE_EXTENDED
+    return value;
+#else
+    const std::uint16_t sign = std::signbit(value) ? 0x8000 : 0;
+    if (std::isnan(value))
+        return extendedFromBits({static_cast<std::uint16_t>(sign | 0x7FFF), 0xC000000000000000ULL});
+    if (std::isinf(value))
+        return extendedFromBits({static_cast<std::uint16_t>(sign | 0x7FFF), 0x8000000000000000ULL});
+    if (value == 0)
+        return extendedFromBits({sign, 0});
+    int exponent = 0;
+    const long double scaled = std::ldexp(std::frexp(std::fabs(value), &exponent), 64); // 2^63 .. 2^64
+    auto significand = static_cast<std::uint64_t>(scaled);
+    int biased = exponent - 1 + 16383;
+    bool exact = static_cast<long double>(significand) == scaled;
+    if (biased <= 0) {
+        const int shift = 1 - biased;
+        exact = exact && shift < 64 && (significand & ((std::uint64_t {1} << shift) - 1)) == 0;
+        significand = shift < 64 ? significand >> shift : 0;
+        biased = 0;
+    }
+    if (!exact || biased >= 0x7FFF) {
+        std::fprintf(stderr, "%La has no exact extended value\n", value);
+        std::abort();
+    }
+    return extendedFromBits({static_cast<std::uint16_t>(sign | static_cast<unsigned>(biased)), significand});
+#endif
+}
+
+// The long double nearest an extended value, for printing.
+inline long double toLongDouble(Extended value)
+{
+#if VARIANZA_NATIVE_EXTENDED
+    return value;
+#else
+    const ExtendedBits bits = bitsOf(value);
+    const bool negative = (bits.signExp & 0x8000U) != 0;
+    const int biased = bits.signExp & 0x7FFF;
+    long double magnitude;
+    if (biased == 0x7FFF)
+        magnitude = (bits.significand << 1) == 0 ? HUGE_VALL : static_cast<long double>(NAN);
+    else
+        magnitude = std::ldexp(static_cast<long double>(bits.significand), (biased == 0 ? 1 : biased) - 16383 - 63);
+    return negative ? -magnitude : magnitude;
+#endif
+}
+
 // Both hex and decimal, so a failure shows the bits and the size of the miss.
 inline std::string describe(Extended value)
 {
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%La (%.21Lg)", value, value);
+    std::snprintf(buffer, sizeof buffer, "%La (%.21Lg)", toLongDouble(value), toLongDouble(value));
     return buffer;
 }
 
