@@ -451,6 +451,17 @@ TEST_F(WindowTest, EsciEndsTheEventLoopWithCodeZero)
     EXPECT_EQ(loop.exec(), 0);
 }
 
+TEST_F(WindowTest, ClosingTheWindowEndsTheApplicationWithCodeZero)
+{
+    QTimer::singleShot(0, form.get(), [this] { form->close(); });
+    QTimer watchdog; // ends with this test
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(WindowTest, ScrollBarsOnlyWhenTheClientAreaIsSmallerThanThePage)
 {
     auto *area = form->findChild<QScrollArea *>();
