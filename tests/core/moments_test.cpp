@@ -23,7 +23,7 @@ Extended dec(const char *text)
 TEST_F(CoreTest, SeriesEpsilonHasTheBitsOfTheNearestValueTo1em7)
 {
     EXPECT_EQ(bitsOf(SeriesEpsilon), (ExtendedBits {0x3FE7, 0xD6BF94D5E57A42BCULL}));
-    EXPECT_TRUE(sameBits(SeriesEpsilon, test::ext(std::strtold("1e-7", nullptr))));
+    EXPECT_TRUE(sameBits(SeriesEpsilon, test::strtoldReference("1e-7")));
 }
 
 struct SeriesCase {

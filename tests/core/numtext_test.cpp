@@ -18,7 +18,27 @@ using test::sameBits;
 // glibc's strtold is correctly rounded; the "C" locale makes '.' its separator.
 Extended reference(const std::string &text)
 {
-    return test::ext(std::strtold(text.c_str(), nullptr));
+    return test::strtoldReference(text);
+}
+
+// The reference itself where long double is wider than the extended format:
+// 2^64 + 1 lies halfway between the extended values 2^64 and 2^64 + 2, and a
+// quad holds it exactly, so the three texts below all give the quad 2^64 + 1.
+// Only the exact value decides: a true tie goes to the even 2^64, a hair
+// above goes up, a hair below goes down.
+TEST_F(CoreTest, ReferenceRoundsMidpointsByTheExactValue)
+{
+    const ExtendedBits twoTo64 {0x403F, 0x8000000000000000ULL};
+    const ExtendedBits twoTo64Plus2 {0x403F, 0x8000000000000001ULL};
+    const std::pair<const char *, ExtendedBits> cases[] = {
+        {"18446744073709551617", twoTo64},
+        {"18446744073709551617.000000000000000000000000000000000001", twoTo64Plus2},
+        {"18446744073709551616.999999999999999999999999999999999999", twoTo64},
+    };
+    for (const auto &[text, bits] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(bitsOf(reference(text)), bits);
+    }
 }
 
 TEST_F(CoreTest, PowerTablesHoldTheNearestValues)

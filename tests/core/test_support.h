@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +68,55 @@ inline long double toLongDouble(Extended value)
     else
         magnitude = std::ldexp(static_cast<long double>(bits.significand), (biased == 0 ? 1 : biased) - 16383 - 63);
     return negative ? -magnitude : magnitude;
+#endif
+}
+
+// The extended value nearest a decimal text, from glibc's strtold (in the "C"
+// locale, so '.' is its separator): the tests' independent reference for the
+// number syntax. glibc rounds correctly, in the current rounding mode.
+//
+// Where long double is the extended format, that is the answer. Where it is
+// wider (a 113-bit quad on 64-bit ARM), the result is rounded once more, to
+// 64 bits, and that second rounding is right unless the quad lies exactly
+// halfway between two extended values: it may have been rounded onto the
+// midpoint from either side. Reading the text again, rounded toward and away
+// from zero, tells a true tie (both the same) from a value beyond the
+// midpoint (toward zero gives the midpoint) or short of it.
+inline Extended strtoldReference(const std::string &text)
+{
+    const long double nearest = std::strtold(text.c_str(), nullptr);
+#if LDBL_MANT_DIG == 64
+    return ext(nearest);
+#else
+    static_assert(LDBL_MANT_DIG > 64, "the reference needs a long double at least as wide as the extended format");
+    if (nearest == 0 || !std::isfinite(nearest))
+        return ext(nearest);
+    const bool negative = std::signbit(nearest);
+    int exponent = 0;
+    const long double scaled = std::ldexp(std::frexp(std::fabs(nearest), &exponent), 64); // 2^63 .. 2^64
+    auto significand = static_cast<std::uint64_t>(scaled);
+    const long double rest = scaled - static_cast<long double>(significand); // exact: 0 .. 1
+    bool up = rest > 0.5L;
+    if (rest == 0.5L) {
+        const int mode = std::fegetround();
+        std::fesetround(FE_TOWARDZERO);
+        const long double towardZero = std::strtold(text.c_str(), nullptr);
+        std::fesetround(negative ? FE_DOWNWARD : FE_UPWARD);
+        const long double awayFromZero = std::strtold(text.c_str(), nullptr);
+        std::fesetround(mode);
+        up = towardZero == awayFromZero ? (significand & 1U) != 0 : towardZero == nearest;
+    }
+    if (up && ++significand == 0) {
+        significand = std::uint64_t {1} << 63;
+        ++exponent;
+    }
+    const int biased = exponent - 1 + 16383;
+    if (biased <= 0 || biased >= 0x7FFF) {
+        std::fprintf(stderr, "%s is no normal extended value\n", text.c_str());
+        std::abort();
+    }
+    const unsigned sign = negative ? 0x8000U : 0U;
+    return extendedFromBits({static_cast<std::uint16_t>(sign | static_cast<unsigned>(biased)), significand});
 #endif
 }
 
