@@ -108,16 +108,30 @@ std::vector<std::string> pressEntries(Random &random)
 {
     std::vector<std::string> entries = {"", "7", "0,9", "0,75", "0,5", "0,3", "0,25", "0,2", "0,123", "0,1", "0,01",
         "0,001", "0", "0,49999625002812", "01,25", "01,5", "05", " 0,5", "0.5", "00", "0,0000000275", "0,0001",
-        "0,00010000000000000001", "0,99999999999999999999", "04e1231", "4,152e1231", "05e1231", "08e1232", "01e4000",
-        "01e4932", "01e4933", "0,5e", "0x"};
-    for (int i = 0; i < 60; ++i)
-        entries.push_back("0," + std::string(static_cast<std::size_t>(random.below(4)), '0') + "1"
-            + digits(random, random.below(19)));
-    for (int i = 0; i < 60; ++i)
-        entries.push_back("0," + std::to_string(1 + random.below(9)) + digits(random, random.below(25)));
-    for (int i = 0; i < 30; ++i)
-        entries.push_back("0" + digits(random, 1 + random.below(6)) + "," + digits(random, random.below(6)) + "e"
-            + std::to_string(random.below(1240)));
+        "0,00010000000000000001", "0,99999999999999999999", "04e1231", "04,152e1231", "04,154e1231", "07,384e1232",
+        "05e1231", "08e1232", "01e4000", "01e4932", "01e4933", "0,5e", "0x"};
+    // One draw per statement: the operands of + are evaluated in an order
+    // of the compiler's choosing, and the sequence must be the same on all.
+    for (int i = 0; i < 60; ++i) {
+        std::string entry = "0,";
+        entry.append(static_cast<std::size_t>(random.below(4)), '0');
+        entry += '1';
+        entry += digits(random, random.below(19));
+        entries.push_back(entry);
+    }
+    for (int i = 0; i < 60; ++i) {
+        std::string entry = "0," + std::to_string(1 + random.below(9));
+        entry += digits(random, random.below(25));
+        entries.push_back(entry);
+    }
+    for (int i = 0; i < 30; ++i) {
+        std::string entry = "0" + digits(random, 1 + random.below(6));
+        entry += ',';
+        entry += digits(random, random.below(6));
+        entry += 'e';
+        entry += std::to_string(random.below(1240));
+        entries.push_back(entry);
+    }
     return entries;
 }
 
