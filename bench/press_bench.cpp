@@ -4,11 +4,17 @@
 // extended multiplications, d <- d*q, so no press can be faster than a chain
 // of as many dependent multiplications. The benchmark measures both in the
 // same run and reports their ratio.
+//
+// On x86 it also runs the loop of a press (series.h) once with the native
+// long double and once with SoftExtended, the software type other processors
+// use, and reports how much slower the software one is.
 
 #include "core/calculation.h"
 #include "core/fpenv.h"
 #include "core/moments.h"
 #include "core/numtext.h"
+#include "core/series.h"
+#include "core/softextended.h"
 
 #include <benchmark/benchmark.h>
 
@@ -113,6 +119,53 @@ void BM_PressOverChain(benchmark::State &state)
     state.counters["press/chain"] = ratios[ratios.size() / 2];
 }
 
+#if VARIANZA_NATIVE_EXTENDED
+// Both series of a press, one type against the other on the same operands.
+void BM_SeriesNative(benchmark::State &state)
+{
+    const long double p = probability(state.range(0));
+    const long double epsilon = varianza::SeriesEpsilon;
+    for (auto _ : state) {
+        long double input = p;
+        benchmark::DoNotOptimize(input);
+        auto both
+            = varianza::series::bothMoments(input, epsilon, [](std::int32_t k) { return static_cast<long double>(k); });
+        benchmark::DoNotOptimize(both);
+    }
+}
+
+varianza::SoftExtended soft(long double value)
+{
+    const varianza::ExtendedBits bits = varianza::bitsOf(value);
+    return varianza::SoftExtended::fromBits(bits.signExp, bits.significand);
+}
+
+void BM_SeriesSoft(benchmark::State &state)
+{
+    const varianza::SoftExtended p = soft(probability(state.range(0)));
+    const varianza::SoftExtended epsilon = soft(varianza::SeriesEpsilon);
+    for (auto _ : state) {
+        varianza::SoftExtended input = p;
+        benchmark::DoNotOptimize(input);
+        auto both = varianza::series::bothMoments(
+            input, epsilon, [](std::int32_t k) { return varianza::SoftExtended::fromInt(k); });
+        benchmark::DoNotOptimize(both);
+    }
+    // The same sums, bit for bit, as the unit's.
+    const auto native = varianza::series::bothMoments(probability(state.range(0)), varianza::SeriesEpsilon,
+        [](std::int32_t k) { return static_cast<long double>(k); });
+    const auto software
+        = varianza::series::bothMoments(p, epsilon, [](std::int32_t k) { return varianza::SoftExtended::fromInt(k); });
+    const varianza::SoftExtended expected = soft(native.meanX2.value);
+    if (software.meanX2.passes != native.meanX2.passes || software.meanX2.value.signExp() != expected.signExp()
+        || software.meanX2.value.significand() != expected.significand())
+        state.SkipWithError("the software series differs from the native one");
+}
+
+BENCHMARK(BM_SeriesNative)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeriesSoft)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+#endif
+
 BENCHMARK(BM_Press)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeparateRoutines)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MultiplyChain)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
@@ -144,6 +197,10 @@ public:
             if (chain > 0)
                 std::printf("p = 1e-%s: press %.3f x chain, separate routines %.3f x chain\n", arg, press / chain,
                     separate / chain);
+            const double native = m_times["BM_SeriesNative/" + std::string(arg)];
+            const double software = m_times["BM_SeriesSoft/" + std::string(arg)];
+            if (native > 0 && software > 0)
+                std::printf("p = 1e-%s: series with SoftExtended %.2f x native long double\n", arg, software / native);
         }
     }
 

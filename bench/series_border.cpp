@@ -32,7 +32,7 @@ std::int64_t meanX2Passes(Extended p, std::int64_t limit)
         if (k - 1 > limit)
             return limit + 1;
         d = d * q;
-        const Extended kf = static_cast<Extended>(k);
+        const Extended kf = varianza::extendedFromUnsigned(static_cast<std::uint64_t>(k));
         t = kf * d;
         t = t * kf;
     } while (!(t < varianza::SeriesEpsilon));
@@ -51,13 +51,15 @@ int main(int argc, char **argv)
     Extended low = *varianza::parseExtended("2.7e-8", '.');  // too small
     Extended high = *varianza::parseExtended("2.8e-8", '.'); // fits
     for (int i = 0; i < steps; ++i) {
-        const Extended middle = (low + high) / 2;
+        const Extended middle = (low + high) / varianza::extendedFromInt(2);
         const std::int64_t passes = meanX2Passes(middle, limit);
-        std::printf("p = %.12Le: %s\n", middle, passes > limit ? "too many terms" : "fits");
+        std::printf(
+            "p = %s: %s\n", varianza::formatGeneral(middle, '.').c_str(), passes > limit ? "too many terms" : "fits");
         std::fflush(stdout);
         (passes > limit ? low : high) = middle;
     }
-    std::printf("border between %.12Le and %.12Le\n", low, high);
+    std::printf("border between %s and %s\n", varianza::formatGeneral(low, '.').c_str(),
+        varianza::formatGeneral(high, '.').c_str());
     const Extended accepted = varianza::kSmallestProbability;
     std::printf("smallest accepted p %s: %lld passes of MeanX2 (limit %lld)\n",
         varianza::formatGeneral(accepted, '.').c_str(), static_cast<long long>(meanX2Passes(accepted, limit)),

@@ -44,10 +44,10 @@ Extended MeanX2(Extended p);
 SeriesSum meanXSeries(Extended p);
 SeriesSum meanX2Series(Extended p);
 
-// Both moments of one press in one loop. The two series share q, the powers
-// q^(k-1) and the products k*q^(k-1), so they are computed once; every value
-// and pass count is bit-identical to the two routines above, and no operation
-// runs that they would not run.
+// Both moments of one press in one loop (series.h). The two series share q,
+// the powers q^(k-1) and the products k*q^(k-1), so they are computed once;
+// every value and pass count is bit-identical to the two routines above, and
+// no operation runs that they would not run.
 struct Moments {
     SeriesSum meanX;
     SeriesSum meanX2;

@@ -48,6 +48,14 @@
 #define VARIANZA_SOFT_EXTENDED_INT128 0
 #endif
 
+// The common case is small enough to inline into the caller's loop, and the
+// series depend on it being inlined.
+#if defined(__GNUC__)
+#define VARIANZA_SOFT_INLINE inline __attribute__((always_inline))
+#else
+#define VARIANZA_SOFT_INLINE inline
+#endif
+
 namespace varianza {
 
 enum SoftFlag : unsigned {
@@ -109,6 +117,90 @@ constexpr unsigned kSignBit = 0x8000;
 constexpr int kBias = 16383;
 constexpr unsigned kMaxExponent = 0x7FFF; // infinities and NaNs
 
+// Arithmetic on positive normal numbers taken apart: the biased exponent
+// and the significand with its integer bit set. The callers make sure the
+// results stay normal; SoftExtended's own operators check it, and the moment
+// series (series.h) run on these directly while their values are far inside
+// the range.
+struct Positive {
+    int exponent;
+    std::uint64_t significand;
+};
+
+// hi:lo (hi's top bit set) rounded to 64 bits, to nearest, ties to even.
+VARIANZA_SOFT_INLINE Positive roundPositive(int exponent, std::uint64_t hi, std::uint64_t lo)
+{
+    const std::uint64_t up = (lo >> 63) & (static_cast<std::uint64_t>((lo << 1) != 0) | (hi & 1U));
+    hi += up;
+    if (hi == 0) {
+        hi = kIntegerBit;
+        ++exponent;
+    }
+    return {exponent, hi};
+}
+
+VARIANZA_SOFT_INLINE Positive multiplyPositive(Positive a, Positive b)
+{
+    std::uint64_t hi;
+    std::uint64_t lo;
+    multiply64(a.significand, b.significand, hi, lo);
+    int exponent = a.exponent + b.exponent - kBias + 1;
+    if ((hi & kIntegerBit) == 0) {
+        hi = (hi << 1) | (lo >> 63);
+        lo <<= 1;
+        --exponent;
+    }
+    return roundPositive(exponent, hi, lo);
+}
+
+VARIANZA_SOFT_INLINE Positive addPositive(Positive a, Positive b)
+{
+    if (b.exponent > a.exponent)
+        std::swap(a, b);
+    // b aligned with a's significand: bHi lies under it, bLo holds the bits
+    // below it, and beyond 128 bits only whether anything is left (a sticky
+    // bit) matters.
+    const auto distance = static_cast<unsigned>(a.exponent - b.exponent);
+    const std::uint64_t sb = b.significand;
+    std::uint64_t bHi = 0;
+    std::uint64_t bLo;
+    if (distance == 0) {
+        bHi = sb;
+        bLo = 0;
+    } else if (distance < 64) {
+        bHi = sb >> distance;
+        bLo = sb << (64 - distance);
+    } else if (distance == 64) {
+        bLo = sb;
+    } else if (distance < 128) {
+        bLo = (sb >> (distance - 64)) | static_cast<std::uint64_t>((sb << (128 - distance)) != 0);
+    } else {
+        bLo = 1;
+    }
+    std::uint64_t hi = a.significand + bHi;
+    std::uint64_t lo = bLo;
+    int exponent = a.exponent;
+    if (hi < bHi) {
+        // Carry into a new binade: one more bit goes below.
+        lo = (lo >> 1) | (lo & 1U) | (hi << 63);
+        hi = (hi >> 1) | kIntegerBit;
+        ++exponent;
+    }
+    return roundPositive(exponent, hi, lo);
+}
+
+VARIANZA_SOFT_INLINE bool lessPositive(Positive a, Positive b)
+{
+    return a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand);
+}
+
+// The exact value of a positive integer.
+VARIANZA_SOFT_INLINE Positive positiveFromUnsigned(std::uint64_t value)
+{
+    const int shift = leadingZeros64(value);
+    return {kBias + 63 - shift, value << shift};
+}
+
 } // namespace soft
 
 class SoftExtended {
@@ -128,7 +220,7 @@ public:
     constexpr std::uint64_t significand() const { return m_significand; }
 
     // Exact conversions.
-    static SoftExtended fromInt(std::int32_t value)
+    VARIANZA_SOFT_INLINE static SoftExtended fromInt(std::int32_t value)
     {
         if (value == 0)
             return fromBits(0, 0);
@@ -146,36 +238,29 @@ public:
         return fromMagnitude(false, value);
     }
 
-    friend SoftExtended operator-(SoftExtended a)
+    VARIANZA_SOFT_INLINE friend SoftExtended operator-(SoftExtended a)
     {
         // Flips the sign bit of anything, NaNs included, without a flag.
         return fromBits(static_cast<std::uint16_t>(a.m_signExp ^ soft::kSignBit), a.m_significand);
     }
 
-    friend SoftExtended operator*(SoftExtended a, SoftExtended b)
+    VARIANZA_SOFT_INLINE friend SoftExtended operator*(SoftExtended a, SoftExtended b)
     {
-        const unsigned ea = a.m_signExp & soft::kExponentMask;
-        const unsigned eb = b.m_signExp & soft::kExponentMask;
         if (bothNormal(a, b)) {
-            std::uint64_t hi;
-            std::uint64_t lo;
-            soft::multiply64(a.m_significand, b.m_significand, hi, lo);
-            int exponent = static_cast<int>(ea + eb) - soft::kBias + 1;
-            if ((hi & soft::kIntegerBit) == 0) {
-                hi = (hi << 1) | (lo >> 63);
-                lo <<= 1;
-                --exponent;
-            }
-            const unsigned sign = (a.m_signExp ^ b.m_signExp) & soft::kSignBit;
-            if (static_cast<unsigned>(exponent - 1) < soft::kMaxExponent - 2)
-                return roundNormal(sign, exponent, hi, lo);
+            const soft::Positive product = soft::multiplyPositive(magnitude(a), magnitude(b));
+            // Products beyond the normal range are redone from the operands.
+            if (static_cast<unsigned>(product.exponent - 1) < soft::kMaxExponent - 1)
+                return pack((a.m_signExp ^ b.m_signExp) & soft::kSignBit, product);
         }
         return multiplySlow(a, b);
     }
 
-    friend SoftExtended operator+(SoftExtended a, SoftExtended b) { return add(a, b, 0); }
+    VARIANZA_SOFT_INLINE friend SoftExtended operator+(SoftExtended a, SoftExtended b) { return add(a, b, 0); }
 
-    friend SoftExtended operator-(SoftExtended a, SoftExtended b) { return add(a, b, soft::kSignBit); }
+    VARIANZA_SOFT_INLINE friend SoftExtended operator-(SoftExtended a, SoftExtended b)
+    {
+        return add(a, b, soft::kSignBit);
+    }
 
     friend SoftExtended operator/(SoftExtended a, SoftExtended b) { return divide(a, b); }
 
@@ -185,7 +270,7 @@ public:
     SoftExtended &operator/=(SoftExtended b) { return *this = *this / b; }
 
     // Quiet comparisons: invalid only for a signalling NaN.
-    friend bool operator==(SoftExtended a, SoftExtended b)
+    VARIANZA_SOFT_INLINE friend bool operator==(SoftExtended a, SoftExtended b)
     {
         if (bothNormal(a, b))
             return a.m_signExp == b.m_signExp && a.m_significand == b.m_significand;
@@ -194,7 +279,7 @@ public:
     friend bool operator!=(SoftExtended a, SoftExtended b) { return !(a == b); }
 
     // Ordered comparisons: invalid for any NaN, false when unordered.
-    friend bool operator<(SoftExtended a, SoftExtended b) { return orderOf(a, b) == Order::Less; }
+    VARIANZA_SOFT_INLINE friend bool operator<(SoftExtended a, SoftExtended b) { return orderOf(a, b) == Order::Less; }
     friend bool operator>(SoftExtended a, SoftExtended b) { return orderOf(b, a) == Order::Less; }
     friend bool operator<=(SoftExtended a, SoftExtended b)
     {
@@ -206,7 +291,17 @@ public:
 private:
     enum class Order { Less, Equal, Greater, Unordered };
 
-    static SoftExtended fromMagnitude(bool negative, std::uint64_t magnitude)
+    VARIANZA_SOFT_INLINE static soft::Positive magnitude(SoftExtended a)
+    {
+        return {static_cast<int>(a.m_signExp & soft::kExponentMask), a.m_significand};
+    }
+
+    VARIANZA_SOFT_INLINE static SoftExtended pack(unsigned sign, soft::Positive value)
+    {
+        return fromBits(static_cast<std::uint16_t>(sign | static_cast<unsigned>(value.exponent)), value.significand);
+    }
+
+    VARIANZA_SOFT_INLINE static SoftExtended fromMagnitude(bool negative, std::uint64_t magnitude)
     {
         const int shift = soft::leadingZeros64(magnitude);
         const unsigned exponent = static_cast<unsigned>(soft::kBias + 63 - shift);
@@ -214,75 +309,54 @@ private:
     }
 
     // Exponent word 1 .. 0x7FFE and the integer bit set, in both operands.
-    static bool bothNormal(SoftExtended a, SoftExtended b)
+    VARIANZA_SOFT_INLINE static bool bothNormal(SoftExtended a, SoftExtended b)
     {
         const unsigned ea = a.m_signExp & soft::kExponentMask;
         const unsigned eb = b.m_signExp & soft::kExponentMask;
-        return ((ea - 1U) | (eb - 1U)) < soft::kMaxExponent - 1 && ((a.m_significand & b.m_significand) >> 63) != 0;
+        return ea - 1U < soft::kMaxExponent - 1 && eb - 1U < soft::kMaxExponent - 1
+            && ((a.m_significand & b.m_significand) >> 63) != 0;
     }
 
-    // Rounds hi:lo (hi's top bit set) to hi, ties to even, for an exponent
-    // that stays normal even if the rounding carries into a new binade.
-    static SoftExtended roundNormal(unsigned sign, int exponent, std::uint64_t hi, std::uint64_t lo)
-    {
-        const std::uint64_t up = (lo >> 63) & (static_cast<std::uint64_t>((lo << 1) != 0) | (hi & 1U));
-        hi += up;
-        if (hi == 0) {
-            hi = soft::kIntegerBit;
-            ++exponent;
-        }
-        return fromBits(static_cast<std::uint16_t>(sign | static_cast<unsigned>(exponent)), hi);
-    }
-
-    static SoftExtended add(SoftExtended a, SoftExtended b, unsigned flipB)
+    VARIANZA_SOFT_INLINE static SoftExtended add(SoftExtended a, SoftExtended b, unsigned flipB)
     {
         if (bothNormal(a, b)) {
             const unsigned signA = a.m_signExp & soft::kSignBit;
             const unsigned signB = (b.m_signExp ^ flipB) & soft::kSignBit;
-            unsigned ea = a.m_signExp & soft::kExponentMask;
-            unsigned eb = b.m_signExp & soft::kExponentMask;
-            std::uint64_t sa = a.m_significand;
-            std::uint64_t sb = b.m_significand;
-            unsigned sign = signA;
-            if (eb > ea || (eb == ea && sb > sa)) {
-                std::swap(ea, eb);
-                std::swap(sa, sb);
-                sign = signB;
-            }
-            // The smaller operand aligned with the larger one's significand:
-            // bHi lies under sa, bLo holds the bits below it, and beyond 128
-            // bits only whether anything is left (a sticky bit) matters.
-            const unsigned distance = ea - eb;
-            std::uint64_t bHi = 0;
-            std::uint64_t bLo;
-            if (distance == 0) {
-                bHi = sb;
-                bLo = 0;
-            } else if (distance < 64) {
-                bHi = sb >> distance;
-                bLo = sb << (64 - distance);
-            } else if (distance == 64) {
-                bLo = sb;
-            } else if (distance < 128) {
-                bLo = (sb >> (distance - 64)) | static_cast<std::uint64_t>((sb << (128 - distance)) != 0);
-            } else {
-                bLo = 1;
-            }
             if (signA == signB) {
-                std::uint64_t hi = sa + bHi;
-                std::uint64_t lo = bLo;
-                int exponent = static_cast<int>(ea);
-                if (hi < sa) {
-                    // Carry into a new binade: one more bit goes below.
-                    lo = (lo >> 1) | (lo & 1U) | (hi << 63);
-                    hi = (hi >> 1) | soft::kIntegerBit;
-                    ++exponent;
-                }
-                if (exponent < static_cast<int>(soft::kMaxExponent) - 1)
-                    return roundNormal(sign, exponent, hi, lo);
+                const soft::Positive sum = soft::addPositive(magnitude(a), magnitude(b));
+                if (sum.exponent < static_cast<int>(soft::kMaxExponent))
+                    return pack(signA, sum);
             } else {
-                // sa:0 - bHi:bLo, then normalised. The difference never
-                // exceeds sa, so rounding cannot carry past it.
+                unsigned ea = a.m_signExp & soft::kExponentMask;
+                unsigned eb = b.m_signExp & soft::kExponentMask;
+                std::uint64_t sa = a.m_significand;
+                std::uint64_t sb = b.m_significand;
+                unsigned sign = signA;
+                if (eb > ea || (eb == ea && sb > sa)) {
+                    std::swap(ea, eb);
+                    std::swap(sa, sb);
+                    sign = signB;
+                }
+                // sa:0 - sb shifted right by the distance, with the bits
+                // beyond 128 kept as a sticky bit, then normalised. The
+                // difference never exceeds sa, so rounding cannot carry
+                // past it.
+                const unsigned distance = ea - eb;
+                std::uint64_t bHi = 0;
+                std::uint64_t bLo;
+                if (distance == 0) {
+                    bHi = sb;
+                    bLo = 0;
+                } else if (distance < 64) {
+                    bHi = sb >> distance;
+                    bLo = sb << (64 - distance);
+                } else if (distance == 64) {
+                    bLo = sb;
+                } else if (distance < 128) {
+                    bLo = (sb >> (distance - 64)) | static_cast<std::uint64_t>((sb << (128 - distance)) != 0);
+                } else {
+                    bLo = 1;
+                }
                 std::uint64_t lo = std::uint64_t {0} - bLo;
                 std::uint64_t hi = sa - bHi - (bLo != 0 ? 1U : 0U);
                 if (hi != 0) {
@@ -293,14 +367,14 @@ private:
                     }
                     const int exponent = static_cast<int>(ea) - shift;
                     if (exponent >= 1)
-                        return roundNormal(sign, exponent, hi, lo);
+                        return pack(sign, soft::roundPositive(exponent, hi, lo));
                 }
             }
         }
         return addSlow(a, b, flipB);
     }
 
-    static Order orderOf(SoftExtended a, SoftExtended b)
+    VARIANZA_SOFT_INLINE static Order orderOf(SoftExtended a, SoftExtended b)
     {
         if (bothNormal(a, b)) {
             const bool negativeA = (a.m_signExp & soft::kSignBit) != 0;
