@@ -1,6 +1,8 @@
 #include "core/moments.h"
 
 #include "core/errors.h"
+#include "core/series.h"
+#include "core/softextended.h"
 #include "test_support.h"
 
 #include <gmock/gmock.h>
@@ -127,6 +129,46 @@ TEST_F(CoreTest, SeriesRefuseProbabilitiesTheyCannotSum)
         EXPECT_THAT([&] { MeanX(p); }, ThrowsMessage<EProbabilityTooSmall>(HasSubstr("2,76E-8")));
         EXPECT_THROW(MeanX2(p), EProbabilityTooSmall);
         EXPECT_THROW(bothMoments(p), EProbabilityTooSmall);
+    }
+}
+
+// SoftExtended's loop runs on taken-apart values while they are far inside
+// the range and with the general operations elsewhere; it must give what
+// the loop as written gives with SoftExtended's operators. Thresholds far
+// below 1e-7 drive the powers out of that window in either phase.
+TEST_F(CoreTest, SoftwareLoopMatchesTheLoopAsWritten)
+{
+    const auto fromInt = [](std::int32_t k) { return SoftExtended::fromInt(k); };
+    const auto power = [](int e) { return SoftExtended::fromBits(static_cast<std::uint16_t>(16383 + e), 1ULL << 63); };
+    const SoftExtended oneE7 = SoftExtended::fromBits(0x3FE7, 0xD6BF94D5E57A42BCULL); // SeriesEpsilon
+    std::vector<std::pair<SoftExtended, SoftExtended>> cases;                         // p, threshold
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 40; ++i) {
+        // p in [0.001, 1), and the nearest values below 1 and above 0.5.
+        const std::uint64_t significand = random() | (1ULL << 63);
+        cases.emplace_back(
+            SoftExtended::fromBits(static_cast<std::uint16_t>(16373 + random() % 10), significand), oneE7);
+    }
+    for (SoftExtended p : {SoftExtended::fromBits(0x3FFE, ~0ULL), SoftExtended::fromBits(0x3FFE, 1ULL << 63),
+             SoftExtended::fromBits(0x3FFE, 0xC000000000000000ULL), SoftExtended::fromInt(1), SoftExtended::fromInt(2),
+             SoftExtended::fromBits(0x3FFF, 0xC000000000000000ULL), SoftExtended::fromBits(0x43FE, 1ULL << 63)}) {
+        for (SoftExtended threshold : {oneE7, power(-7985), power(-7990), power(-7999), power(-8000), power(-8010),
+                 power(-9000), SoftExtended::fromBits(0, 1ULL << 40), SoftExtended::fromInt(0), -oneE7})
+            cases.emplace_back(p, threshold);
+    }
+    for (const auto &[p, threshold] : cases) {
+        SCOPED_TRACE(std::to_string(p.signExp()) + ":" + std::to_string(p.significand()) + " below "
+            + std::to_string(threshold.signExp()) + ":" + std::to_string(threshold.significand()));
+        if (!(threshold > SoftExtended::fromInt(0)) && !(p > SoftExtended::fromInt(1)))
+            continue; // a threshold of zero or below is never reached for 0 < p <= 1
+        const series::Both<SoftExtended> windowed = series::bothMoments(p, threshold, fromInt);
+        const series::Both<SoftExtended> written = series::sumBoth(p, threshold, fromInt);
+        EXPECT_EQ(windowed.meanX.passes, written.meanX.passes);
+        EXPECT_EQ(windowed.meanX2.passes, written.meanX2.passes);
+        EXPECT_EQ(windowed.meanX.value.signExp(), written.meanX.value.signExp());
+        EXPECT_EQ(windowed.meanX.value.significand(), written.meanX.value.significand());
+        EXPECT_EQ(windowed.meanX2.value.signExp(), written.meanX2.value.signExp());
+        EXPECT_EQ(windowed.meanX2.value.significand(), written.meanX2.value.significand());
     }
 }
 
