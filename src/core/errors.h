@@ -11,7 +11,18 @@ namespace varianza {
 
 class Exception : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Exception(const std::string &message)
+        : std::runtime_error(message)
+        , m_message(message)
+    {
+    }
+
+    // The whole message: what() ends at the first NUL byte, and an entry
+    // quoted in a message may contain one.
+    const std::string &message() const noexcept { return m_message; }
+
+private:
+    std::string m_message;
 };
 
 // An entry text that is not a number.

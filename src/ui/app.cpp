@@ -218,6 +218,8 @@ void runGuarded(const std::function<void()> &handler) noexcept
     } catch (const varianza::EAbort &) {
         releaseMouseGrab();
         return;
+    } catch (const varianza::Exception &error) {
+        message = QString::fromLatin1(error.message().data(), static_cast<qsizetype>(error.message().size()));
     } catch (const std::exception &error) {
         message = QString::fromLatin1(error.what());
     } catch (...) {

@@ -163,6 +163,19 @@ TEST_F(CoreTest, ConversionErrorQuotesTheEntryAsRead)
         [&] { calculate(window); }, ThrowsMessage<EConvertError>("'0 ,5 ' is not a valid floating point value"));
 }
 
+// A NUL byte in the entry would end what() early; message() keeps it all.
+TEST_F(CoreTest, ConversionErrorKeepsAnEntryWithANulByte)
+{
+    FakeWindow window;
+    window.entry = std::string("0\0x", 3);
+    try {
+        calculate(window);
+        FAIL() << "no error";
+    } catch (const EConvertError &error) {
+        EXPECT_EQ(error.message(), std::string("'0\0x' is not a valid floating point value", 41));
+    }
+}
+
 TEST_F(CoreTest, LongEntriesGiveTheShortMessage)
 {
     // "'" + entry + "' is not a valid floating point value" is 38 characters

@@ -125,7 +125,8 @@ std::vector<std::string> pressEntries(Random &random)
         entries.push_back(entry);
     }
     for (int i = 0; i < 30; ++i) {
-        std::string entry = "0" + digits(random, 1 + random.below(6));
+        std::string entry = "0";
+        entry += digits(random, 1 + random.below(6));
         entry += ',';
         entry += digits(random, random.below(6));
         entry += 'e';

@@ -35,9 +35,9 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
 def drawn_icon():
     """The application icon as tools/make-icon.py draws it, as 0xAARRGGBB
     row by row; a transparent pixel is None."""
-    spec = importlib.util.spec_from_file_location("make_icon", ROOT / "tools" / "make-icon.py")
-    make_icon = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(make_icon)
+    found = importlib.util.spec_from_file_location("make_icon", ROOT / "tools" / "make-icon.py")
+    make_icon = importlib.util.module_from_spec(found)
+    found.loader.exec_module(make_icon)
     colours = {letter: 0xFF000000 | r << 16 | g << 8 | b for letter, (r, g, b) in make_icon.PALETTE}
     return [colours.get(pixel) for row in make_icon.PIXELS for pixel in row]
 

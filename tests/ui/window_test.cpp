@@ -264,6 +264,18 @@ TEST_F(WindowTest, FailingPressShowsTheErrorBoxAndKeepsTheEntry)
     EXPECT_EQ(watcher.seen.size(), 1U);
 }
 
+// A pasted text may hold a NUL character; the box quotes the whole entry.
+TEST_F(WindowTest, ErrorBoxQuotesAnEntryWithANulCharacter)
+{
+    ErrorBoxWatcher watcher;
+    const QString entry = QStringLiteral("0") + QChar(u'\0') + QStringLiteral("x");
+    form->Edit1->setText(entry);
+    press();
+    ASSERT_EQ(watcher.seen.size(), 1U);
+    EXPECT_EQ(
+        watcher.seen[0].text, QLatin1Char('\'') + entry + QStringLiteral("' is not a valid floating point value."));
+}
+
 TEST_F(WindowTest, FailingPressWithoutAReplacementLeavesTheResultsAsTheyWere)
 {
     QTest::keyClicks(form->Edit1, QStringLiteral("0,5"));
