@@ -62,20 +62,25 @@ void BM_SeparateRoutines(benchmark::State &state)
     }
 }
 
+// d <- d*q, each product waiting for the one before.
+void multiplyChain(Extended q, std::int32_t length)
+{
+    Extended d = varianza::extendedFromInt(1);
+    Extended factor = q;
+    benchmark::DoNotOptimize(factor);
+    for (std::int32_t i = 0; i < length; ++i)
+        d = d * factor;
+    benchmark::DoNotOptimize(d);
+}
+
 // As many dependent multiplications as MeanX2 makes passes at this p.
 void BM_MultiplyChain(benchmark::State &state)
 {
     const Extended p = probability(state.range(0));
     const std::int32_t passes = varianza::meanX2Series(p).passes;
     const Extended q = varianza::extendedFromInt(1) - p;
-    for (auto _ : state) {
-        Extended d = varianza::extendedFromInt(1);
-        Extended factor = q;
-        benchmark::DoNotOptimize(factor);
-        for (std::int32_t i = 0; i < passes; ++i)
-            d = d * factor;
-        benchmark::DoNotOptimize(d);
-    }
+    for (auto _ : state)
+        multiplyChain(q, passes);
 }
 
 // The longest press there is: p at the smallest accepted value, about
@@ -100,12 +105,7 @@ void BM_PressOverChain(benchmark::State &state)
     std::vector<double> ratios;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        Extended d = varianza::extendedFromInt(1);
-        Extended factor = q;
-        benchmark::DoNotOptimize(factor);
-        for (std::int32_t i = 0; i < passes; ++i)
-            d = d * factor;
-        benchmark::DoNotOptimize(d);
+        multiplyChain(q, passes);
         const auto middle = std::chrono::steady_clock::now();
         Extended input = p;
         benchmark::DoNotOptimize(input);

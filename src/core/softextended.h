@@ -153,30 +153,35 @@ VARIANZA_SOFT_INLINE Positive multiplyPositive(Positive a, Positive b)
     return roundPositive(exponent, hi, lo);
 }
 
+// A significand shifted right by distance bits under a 64-bit one: hi is
+// what lies under it, lo the 64 bits below, and beyond 128 bits only whether
+// anything is left (a sticky bit) matters.
+struct Aligned {
+    std::uint64_t hi;
+    std::uint64_t lo;
+};
+
+VARIANZA_SOFT_INLINE Aligned alignedBelow(std::uint64_t significand, unsigned distance)
+{
+    if (distance == 0)
+        return {significand, 0};
+    if (distance < 64)
+        return {significand >> distance, significand << (64 - distance)};
+    if (distance == 64)
+        return {0, significand};
+    if (distance < 128)
+        return {
+            0, (significand >> (distance - 64)) | static_cast<std::uint64_t>((significand << (128 - distance)) != 0)};
+    return {0, 1};
+}
+
 VARIANZA_SOFT_INLINE Positive addPositive(Positive a, Positive b)
 {
     if (b.exponent > a.exponent)
         std::swap(a, b);
-    // b aligned with a's significand: bHi lies under it, bLo holds the bits
-    // below it, and beyond 128 bits only whether anything is left (a sticky
-    // bit) matters.
+    // b aligned with a's significand.
     const auto distance = static_cast<unsigned>(a.exponent - b.exponent);
-    const std::uint64_t sb = b.significand;
-    std::uint64_t bHi = 0;
-    std::uint64_t bLo;
-    if (distance == 0) {
-        bHi = sb;
-        bLo = 0;
-    } else if (distance < 64) {
-        bHi = sb >> distance;
-        bLo = sb << (64 - distance);
-    } else if (distance == 64) {
-        bLo = sb;
-    } else if (distance < 128) {
-        bLo = (sb >> (distance - 64)) | static_cast<std::uint64_t>((sb << (128 - distance)) != 0);
-    } else {
-        bLo = 1;
-    }
+    const auto [bHi, bLo] = alignedBelow(b.significand, distance);
     std::uint64_t hi = a.significand + bHi;
     std::uint64_t lo = bLo;
     int exponent = a.exponent;
@@ -342,21 +347,7 @@ private:
                 // difference never exceeds sa, so rounding cannot carry
                 // past it.
                 const unsigned distance = ea - eb;
-                std::uint64_t bHi = 0;
-                std::uint64_t bLo;
-                if (distance == 0) {
-                    bHi = sb;
-                    bLo = 0;
-                } else if (distance < 64) {
-                    bHi = sb >> distance;
-                    bLo = sb << (64 - distance);
-                } else if (distance == 64) {
-                    bLo = sb;
-                } else if (distance < 128) {
-                    bLo = (sb >> (distance - 64)) | static_cast<std::uint64_t>((sb << (128 - distance)) != 0);
-                } else {
-                    bLo = 1;
-                }
+                const auto [bHi, bLo] = soft::alignedBelow(sb, distance);
                 std::uint64_t lo = std::uint64_t {0} - bLo;
                 std::uint64_t hi = sa - bHi - (bLo != 0 ? 1U : 0U);
                 if (hi != 0) {
