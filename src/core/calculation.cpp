@@ -78,9 +78,7 @@ std::string conversionErrorMessage(std::string_view entry)
 
 ResultTriple computeResults(Extended p)
 {
-    if (!probabilityIsSummable(p))
-        throw EProbabilityTooSmall(probabilityTooSmallMessage(decimalSeparator()));
-
+    // bothMoments refuses a p too small to sum before anything is summed.
     // Each group is checked as soon as it is done, so the error reported is
     // the one the first failing step raised.
     clearFpFlags();

@@ -108,17 +108,14 @@ void clearFpFlags()
     clearSoftFlags();
 }
 
+// The software type's flag word uses the same bits, plus underflow, which
+// the program does not report.
+static_assert(unsigned {kSoftInvalid} == kFpInvalid && unsigned {kSoftDivByZero} == kFpDivByZero
+    && unsigned {kSoftOverflow} == kFpOverflow);
+
 unsigned raisedFpFlags()
 {
-    const unsigned raised = softFlags();
-    unsigned flags = 0;
-    if (raised & kSoftInvalid)
-        flags |= kFpInvalid;
-    if (raised & kSoftDivByZero)
-        flags |= kFpDivByZero;
-    if (raised & kSoftOverflow)
-        flags |= kFpOverflow;
-    return flags;
+    return softFlags() & (kFpInvalid | kFpDivByZero | kFpOverflow);
 }
 
 FpFlagsGuard::FpFlagsGuard()

@@ -2,9 +2,6 @@
 
 #include "errors.h"
 #include "numtext.h"
-#include "series.h"
-
-#include <limits>
 
 namespace varianza {
 
@@ -83,9 +80,7 @@ Extended MeanX2(Extended p)
 Moments bothMoments(Extended p)
 {
     requireSummable(p);
-    const series::Both<Extended> both
-        = series::bothMoments(p, SeriesEpsilon, [](std::int32_t k) { return extendedFromInt(k); });
-    return {{both.meanX.value, both.meanX.passes}, {both.meanX2.value, both.meanX2.passes}};
+    return series::bothMoments(p, SeriesEpsilon, [](std::int32_t k) { return extendedFromInt(k); });
 }
 
 } // namespace varianza

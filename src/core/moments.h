@@ -20,6 +20,7 @@
 // test (a NaN, say) still cannot run the index past its range.
 
 #include "extended.h"
+#include "series.h"
 
 #include <cstdint>
 
@@ -29,14 +30,12 @@ namespace varianza {
 inline const Extended SeriesEpsilon = extendedFromBits({0x3FE7, 0xD6BF94D5E57A42BCULL});
 
 // The smallest p whose two series both end within the 32-bit term index: the
-// extended value nearest to 2.76e-8. Measured with tools/series-border (see
-// README): MeanX2 at this p makes 2,141,... passes, below 2^31 - 1.
+// extended value nearest to 2.76e-8. Measured with bench/series_border.cpp
+// (see README): MeanX2 at this p makes 2,140,833,965 passes, below 2^31 - 1.
 inline const Extended kSmallestProbability = extendedFromBits({0x3FE5, 0xED150AB6E4C46A72ULL});
 
-struct SeriesSum {
-    Extended value;
-    std::int32_t passes; // loop passes, the first term (k = 1) not counted
-};
+// A truncated sum and its loop passes, the first term (k = 1) not counted.
+using SeriesSum = series::Sum<Extended>;
 
 Extended MeanX(Extended p);
 Extended MeanX2(Extended p);
@@ -48,10 +47,7 @@ SeriesSum meanX2Series(Extended p);
 // the powers q^(k-1) and the products k*q^(k-1), so they are computed once;
 // every value and pass count is bit-identical to the two routines above, and
 // no operation runs that they would not run.
-struct Moments {
-    SeriesSum meanX;
-    SeriesSum meanX2;
-};
+using Moments = series::Both<Extended>;
 Moments bothMoments(Extended p);
 
 // True when p is accepted by the series (p >= kSmallestProbability, or any

@@ -25,8 +25,6 @@ QRect ScaleRatio::scaled(const QRect &rect) const
 
 int defaultFontHeightAt(int screenDpi)
 {
-    if (screenDpi == kStoredPixelsPerInch)
-        return kDefaultFontHeight;
     return mulDiv(kDefaultFontHeight, screenDpi, kStoredPixelsPerInch);
 }
 
