@@ -121,41 +121,47 @@ void BM_PressOverChain(benchmark::State &state)
 
 #if VARIANZA_NATIVE_EXTENDED
 // Both series of a press, one type against the other on the same operands.
-void BM_SeriesNative(benchmark::State &state)
-{
-    const long double p = probability(state.range(0));
-    const long double epsilon = varianza::SeriesEpsilon;
-    for (auto _ : state) {
-        long double input = p;
-        benchmark::DoNotOptimize(input);
-        auto both
-            = varianza::series::bothMoments(input, epsilon, [](std::int32_t k) { return static_cast<long double>(k); });
-        benchmark::DoNotOptimize(both);
-    }
-}
-
 varianza::SoftExtended soft(long double value)
 {
     const varianza::ExtendedBits bits = varianza::bitsOf(value);
     return varianza::SoftExtended::fromBits(bits.signExp, bits.significand);
 }
 
+auto nativeSums(long double p)
+{
+    return varianza::series::bothMoments(
+        p, varianza::SeriesEpsilon, [](std::int32_t k) { return static_cast<long double>(k); });
+}
+
+auto softSums(varianza::SoftExtended p)
+{
+    return varianza::series::bothMoments(
+        p, soft(varianza::SeriesEpsilon), [](std::int32_t k) { return varianza::SoftExtended::fromInt(k); });
+}
+
+void BM_SeriesNative(benchmark::State &state)
+{
+    const long double p = probability(state.range(0));
+    for (auto _ : state) {
+        long double input = p;
+        benchmark::DoNotOptimize(input);
+        auto both = nativeSums(input);
+        benchmark::DoNotOptimize(both);
+    }
+}
+
 void BM_SeriesSoft(benchmark::State &state)
 {
     const varianza::SoftExtended p = soft(probability(state.range(0)));
-    const varianza::SoftExtended epsilon = soft(varianza::SeriesEpsilon);
     for (auto _ : state) {
         varianza::SoftExtended input = p;
         benchmark::DoNotOptimize(input);
-        auto both = varianza::series::bothMoments(
-            input, epsilon, [](std::int32_t k) { return varianza::SoftExtended::fromInt(k); });
+        auto both = softSums(input);
         benchmark::DoNotOptimize(both);
     }
     // The same sums, bit for bit, as the unit's.
-    const auto native = varianza::series::bothMoments(probability(state.range(0)), varianza::SeriesEpsilon,
-        [](std::int32_t k) { return static_cast<long double>(k); });
-    const auto software
-        = varianza::series::bothMoments(p, epsilon, [](std::int32_t k) { return varianza::SoftExtended::fromInt(k); });
+    const auto native = nativeSums(probability(state.range(0)));
+    const auto software = softSums(p);
     const varianza::SoftExtended expected = soft(native.meanX2.value);
     if (software.meanX2.passes != native.meanX2.passes || software.meanX2.value.signExp() != expected.signExp()
         || software.meanX2.value.significand() != expected.significand())
