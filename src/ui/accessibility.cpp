@@ -42,7 +42,8 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::HideToParent)
+        // Qt announces every setting of a description, even the same one.
+        if (event->type() == QEvent::HideToParent && !m_form.Button1->accessibleDescription().isEmpty())
             m_form.Button1->setAccessibleDescription(QString());
         return false;
     }
