@@ -107,6 +107,11 @@ def text_of(node):
     return node.queryText().getText(0, -1)
 
 
+def description_of(node):
+    node.clearCache()
+    return node.description
+
+
 def states(node):
     return set(node.getState().getStates())
 
@@ -151,15 +156,21 @@ class AccessibleWindowTest(unittest.TestCase):
         program = Program(self.session, BINARY, log_name, locale=locale)
 
         def frame():
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.get_process_id() == program.process.pid:
-                    return next((window for window in app if window is not None
-                                 and window.getRole() == pyatspi.ROLE_FRAME), None)
-            return None
+            return next((window for window in self.windows(program) if window.getRole() == pyatspi.ROLE_FRAME),
+                        None)
 
-        found = wait_for("the program's frame on the accessibility bus", START_TIMEOUT, pumped(frame))
+        found = wait_for("the program's frame on the accessibility bus", START_TIMEOUT, pumped(frame),
+                         lambda: [(window.getRoleName(), window.name) for window in self.windows(program)])
         self.events.clear()
         return program, found
+
+    @staticmethod
+    def windows(program):
+        """The program's top-level windows as AT-SPI shows them."""
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == program.process.pid:
+                return [window for window in app if window is not None]
+        return []
 
     def boxes(self, frame):
         """The edit boxes, by accessible name."""
@@ -193,7 +204,7 @@ class AccessibleWindowTest(unittest.TestCase):
                 self.assertEqual(related(label, pyatspi.RELATION_LABEL_FOR), [name])
                 self.assertEqual(text_of(box), "")
         calcola = self.control(frame, pyatspi.ROLE_PUSH_BUTTON, "Calcola")
-        self.assertEqual(calcola.description, "")
+        self.assertEqual(description_of(calcola), "")
 
         self.press(program, "0,3")
         # "Calcola" has the focus and describes the results, and the screen
@@ -201,8 +212,7 @@ class AccessibleWindowTest(unittest.TestCase):
         event = self.wait_for_event("the description of the results",
                                     lambda e: e.type == "object:property-change:accessible-description"
                                     and e.source.name == "Calcola")
-        event.source.clearCache()
-        self.assertEqual(event.source.description, ANNOUNCED)
+        self.assertEqual(description_of(event.source), ANNOUNCED)
         self.assertIn(pyatspi.STATE_FOCUSED, states(calcola))
         for name in RESULT_NAMES:
             with self.subTest(result=name):
@@ -223,8 +233,7 @@ class AccessibleWindowTest(unittest.TestCase):
         program.type("3")
         self.wait_for_event("the boxes hidden", lambda e: e.type == "object:state-changed:showing"
                             and e.source.name == "Varianza" and e.detail1 == 0)
-        calcola.clearCache()
-        wait_for("the description cleared", STEP_TIMEOUT, pumped(lambda: calcola.description == ""))
+        wait_for("the description cleared", STEP_TIMEOUT, pumped(lambda: description_of(calcola) == ""))
         for name in RESULT_NAMES:
             self.assertNotIn(pyatspi.STATE_SHOWING, states(boxes[name]))
 
@@ -236,11 +245,7 @@ class AccessibleWindowTest(unittest.TestCase):
         self.press(program, "0x")
 
         def alert():
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.get_process_id() == program.process.pid:
-                    return next((window for window in app if window is not None
-                                 and window.getRole() == pyatspi.ROLE_ALERT), None)
-            return None
+            return next((window for window in self.windows(program) if window.getRole() == pyatspi.ROLE_ALERT), None)
 
         box = wait_for("the error box", STEP_TIMEOUT, pumped(alert))
         self.assertEqual(box.name, "Varianza")
@@ -249,7 +254,7 @@ class AccessibleWindowTest(unittest.TestCase):
         ok = self.control(box, pyatspi.ROLE_PUSH_BUTTON, "OK")
         wait_for("the focus on OK", STEP_TIMEOUT, pumped(lambda: pyatspi.STATE_FOCUSED in states(ok)))
         # No results to announce.
-        self.assertEqual(self.control(frame, pyatspi.ROLE_PUSH_BUTTON, "Calcola").description, "")
+        self.assertEqual(description_of(self.control(frame, pyatspi.ROLE_PUSH_BUTTON, "Calcola")), "")
 
         self.session.run("xdotool", "key", "Return")
         wait_for("the error box gone", STEP_TIMEOUT, pumped(lambda: alert() is None))
@@ -265,7 +270,7 @@ class AccessibleWindowTest(unittest.TestCase):
         wait_for("the results", STEP_TIMEOUT,
                  pumped(lambda: {name: text_of(boxes[name]) for name in RESULT_NAMES} == expected),
                  lambda: {name: text_of(boxes[name]) for name in RESULT_NAMES})
-        self.assertEqual(self.control(frame, pyatspi.ROLE_PUSH_BUTTON, "Calcola").description,
+        self.assertEqual(description_of(self.control(frame, pyatspi.ROLE_PUSH_BUTTON, "Calcola")),
                          "M(X) 3.33333, M(X^2) 18.88889, Varianza 7.77778")
         program.click(BUTTON2)
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
