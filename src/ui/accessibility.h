@@ -10,8 +10,9 @@
 // new texts, and "Calcola", where the focus is after a click or a key on it,
 // takes as its description all three results with their names:
 //   "M(X) 3,33333, M(X^2) 18,88889, Varianza 7,77778"
-// which a screen reader speaks when the description of the focused control
-// changes. Hiding the results clears it again.
+// and reports the change; a screen reader reads it with the button. Qt 6.4
+// has no announcement event, and the description is what its AT-SPI bridge
+// carries of a focused control. Hiding the results clears it again.
 
 #include <QString>
 
