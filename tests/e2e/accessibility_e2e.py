@@ -22,7 +22,8 @@ import sys
 import time
 import unittest
 
-from xsession import BUTTON1, BUTTON2, EDIT1, LOCALE, STEP_TIMEOUT, START_TIMEOUT, TITLE, Failure, Program, XSession, wait_for
+from xsession import (BUTTON1, BUTTON2, EDIT1, LOCALE, START_TIMEOUT, STEP_TIMEOUT, TITLE, Failure, Program,
+                      XSession, wait_for)
 
 WHOLE_RUN_TIMEOUT = 150
 BINARY = None
