@@ -12,6 +12,8 @@
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 class QApplication;
 
@@ -30,13 +32,26 @@ QString applicationTitleFor(const QString &executablePath);
 QString applicationTitle();
 void setApplicationTitle(const QString &title);
 
-// The decimal separator from the locale's text for it: its only character,
-// or '.' when it has none or more than one. Characters outside Latin-1
-// become '?', as every text the calculation sees.
-//   "," -> ','     "." -> '.'     "" -> '.'     ",," -> '.'
-char separatorFromLocaleText(const QString &decimalPoint);
+// The decimal separator from the locale's text for it, written in the
+// locale's character set: its only character when that is one of Latin-1,
+// the 8-bit code page every text of the calculation is in; '.' otherwise,
+// so that the separator is always one the calculation can read and write.
+//   ("," UTF-8) -> ','    ("\xc2\xb7" UTF-8) -> '\xb7'    ("\xb7" ISO-8859-1) -> '\xb7'
+//   ("\xd9\xab" UTF-8, the Arabic separator) -> '.'    ("" or ",,") -> '.'
+char separatorFromLocaleText(std::string_view decimalPoint, const char *codeset);
 
-// Reads the system locale's separator into the calculation's setting.
+// The decimal separator of the named locale's numbers, as the C library
+// knows them; '.' for a locale the system does not have.
+//   "it_IT.UTF-8" -> ','     "ar_SA.UTF-8" -> '.'     "ps_AF.UTF-8" -> '.'
+char localeDecimalSeparator(const char *localeName);
+
+// The locale the user chose for numbers: LC_ALL, LC_NUMERIC or LANG, the
+// first one set, else "C".
+std::string userNumericLocale();
+
+// Reads the separator of the user's numeric locale into the calculation's
+// setting. The environment is read anew each time, so it does not matter
+// that the program keeps the C library's own numbers in the "C" locale.
 void loadDecimalSeparator();
 
 // The font the window draws with in place of the stored one, at a character

@@ -1,5 +1,6 @@
 #include "ui/varianza.h"
 
+#include "ui/accessibility.h"
 #include "ui/app.h"
 #include "ui/controls.h"
 #include "ui/cursors.h"
@@ -237,6 +238,8 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     m_page->resize(extent.x() + extent.width(), extent.y() + extent.height());
     m_scrollArea->setWidget(m_page);
 
+    varianza::ui::describeForAssistiveTechnology(*this);
+
     connect(Edit1, &QLineEdit::textChanged, this, guarded(this, &TForm1::Edit1Change));
     connect(Button1, &QPushButton::clicked, this, guarded(this, &TForm1::Button1Click));
     connect(Button2, &QPushButton::clicked, this, guarded(this, &TForm1::Button2Click));
@@ -257,6 +260,7 @@ void TForm1::Button1Click()
 {
     const WaitCursor wait;
     varianza::calculate(*this);
+    varianza::ui::announceResults(*this);
 }
 
 void TForm1::Edit1Change()

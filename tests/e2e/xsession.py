@@ -163,10 +163,10 @@ def stop(process):
 class Program:
     """One run of the binary in the session, and its main window."""
 
-    def __init__(self, session, binary, log_name):
+    def __init__(self, session, binary, log_name, locale=LOCALE):
         self.session = session
         self.log_name = log_name
-        self.process = session.start([str(binary)], log_name, {"LANG": LOCALE, "LC_ALL": LOCALE})
+        self.process = session.start([str(binary)], log_name, {"LANG": locale, "LC_ALL": locale})
         self.id = wait_for(f'a window titled "{TITLE}"', START_TIMEOUT, self._find)
 
     def _find(self):

@@ -17,6 +17,7 @@
 
 #include <clocale>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -44,19 +45,26 @@ TEST(ApplicationTitle, FileNameUpToTheFirstDotWithTheRestInLowerCase)
     }
 }
 
-TEST(DecimalSeparator, OnlyCharacterOfTheLocaleTextOrPoint)
+TEST(DecimalSeparator, OnlyCharacterOfTheLocaleTextWhenLatinOneOrPoint)
 {
     const struct {
-        const char16_t *text;
+        const char *text;
+        const char *codeset;
         char separator;
     } cases[] = {
-        {u",", ','}, {u".", '.'}, {u"", '.'}, {u",,", '.'}, {u"\u00b7", '\xb7'}, // a Latin-1 middle dot stays itself
-        {u"\u066b", '?'}, // the Arabic separator has no Latin-1 byte
+        {",", "UTF-8", ','}, {".", "ANSI_X3.4-1968", '.'}, {"", "UTF-8", '.'}, {",,", "UTF-8", '.'},
+        {"\xc2\xb7", "UTF-8", '\xb7'},       // a middle dot stays itself, in either character set
+        {"\xb7", "ISO-8859-1", '\xb7'},      //
+        {"\xc2\xb7.", "UTF-8", '.'},         // two characters, the first Latin-1
+        {"\xd9\xab", "UTF-8", '.'},          // the Arabic separator has no Latin-1 byte
+        {"\xe2\x80\xa4", "UTF-8", '.'},      // nor has the one-dot leader
+        {"\xc2", "UTF-8", '.'},              // an incomplete character
+        {"\xb7", "ANSI_X3.4-1968", '.'},     // a byte the character set does not have
+        {",", "no-such-character-set", '.'}, //
     };
     for (const auto &c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        SCOPED_TRACE(text.toStdString());
-        EXPECT_EQ(separatorFromLocaleText(text), c.separator);
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::string(c.text)) << " in " << c.codeset);
+        EXPECT_EQ(separatorFromLocaleText(c.text, c.codeset), c.separator);
     }
 }
 

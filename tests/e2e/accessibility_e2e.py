@@ -1,0 +1,296 @@
+#!/usr/bin/python3
+"""The real varianza binary as a screen reader reads it, through AT-SPI.
+
+    accessibility_e2e.py BUILD/src/ui/varianza
+
+Starts a private X session (Xvfb under openbox) with its own D-Bus session
+bus, on which the accessibility bus starts on demand, and runs the program
+with Qt's accessibility bridge on. Types and clicks with xdotool as a person
+would, and reads the window with pyatspi as a screen reader does: roles,
+names, label relations and texts before and after a press, the events a
+press sends, the alert of an error box; and, in Pashto, the separator the
+window computes with.
+
+Runs with Debian's own Python: pyatspi comes from python3-pyatspi.
+"""
+
+import os
+import pathlib
+import select
+import signal
+import sys
+import time
+import unittest
+
+from xsession import (BUTTON1, BUTTON2, EDIT1, LOCALE, START_TIMEOUT, STEP_TIMEOUT, TITLE, Failure, Program,
+                      XSession, wait_for)
+
+WHOLE_RUN_TIMEOUT = 150
+BINARY = None
+
+# The box of each quantity and the caption of the label in front of it.
+BOXES = {
+    "p": "p=",
+    "M(X)": "M(X)=",
+    "M(X^2)": "M(X^2)=",
+    "Varianza": "Varianza=M(X^2)-M(X)^2=",
+}
+RESULT_NAMES = ("M(X)", "M(X^2)", "Varianza")
+RESULTS = {"M(X)": "3,33333", "M(X^2)": "18,88889", "Varianza": "7,77778"}
+ANNOUNCED = "M(X) 3,33333, M(X^2) 18,88889, Varianza 7,77778"
+
+EVENTS = ("object:text-changed:insert", "object:property-change:accessible-description",
+          "object:state-changed:showing", "focus:")
+
+pyatspi = None
+GLib = None
+
+
+def start_session_bus(session):
+    """A D-Bus session bus for the session's programs; the accessibility bus
+    (at-spi2-core) is started on it on demand."""
+    read_end, write_end = os.pipe()
+    try:
+        session.start(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_end}"],
+                      "dbus.log", pass_fds=(write_end,))
+    finally:
+        os.close(write_end)
+    address = b""
+    deadline = time.monotonic() + START_TIMEOUT
+    try:
+        while not address.endswith(b"\n"):
+            remaining = deadline - time.monotonic()
+            if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
+                raise Failure("dbus-daemon did not report its address:\n" + session.log("dbus.log"))
+            chunk = os.read(read_end, 256)
+            if not chunk:
+                raise Failure("dbus-daemon ended at start:\n" + session.log("dbus.log"))
+            address += chunk
+    finally:
+        os.close(read_end)
+    session.env["DBUS_SESSION_BUS_ADDRESS"] = address.decode().strip()
+    session.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+
+
+def connect_to_session(session):
+    """Points this process at the session's display and buses, then loads
+    pyatspi, which connects on loading."""
+    global pyatspi, GLib
+    for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+        os.environ[key] = session.env[key]
+    try:
+        import pyatspi as loaded
+        from gi.repository import GLib as glib
+    except ImportError as error:
+        raise Failure(f"{error}: run with /usr/bin/python3; scripts/setup installs python3-pyatspi") from None
+    pyatspi, GLib = loaded, glib
+
+
+def pumped(probe):
+    """probe, after handing the events that arrived to their listeners."""
+    def run():
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        return probe()
+    return run
+
+
+def descendants(node):
+    for child in node:
+        if child is not None:
+            yield child
+            yield from descendants(child)
+
+
+def text_of(node):
+    node.clearCache()
+    return node.queryText().getText(0, -1)
+
+
+def description_of(node):
+    node.clearCache()
+    return node.description
+
+
+def states(node):
+    return set(node.getState().getStates())
+
+
+def related(node, relation):
+    return [target.name for r in node.getRelationSet() if r.getRelationType() == relation
+            for target in (r.getTarget(i) for i in range(r.getNTargets()))]
+
+
+class AccessibleWindowTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = XSession().__enter__()
+        try:
+            start_session_bus(cls.session)
+            connect_to_session(cls.session)
+            cls.events = []
+            # Listening before the program starts: Qt's bridge sends only
+            # the events somebody listens to.
+            cls.listener = lambda event: cls.events.append(event)
+            for kind in EVENTS:
+                pyatspi.Registry.registerEventListener(cls.listener, kind)
+        except BaseException:
+            cls.session.close()
+            raise
+        cls.session_processes = len(cls.session.processes)
+
+    @classmethod
+    def tearDownClass(cls):
+        for kind in EVENTS:
+            pyatspi.Registry.deregisterEventListener(cls.listener, kind)
+        cls.session.close()
+
+    def tearDown(self):
+        for process in self.session.processes[self.session_processes:]:
+            if process.poll() is None:
+                process.kill()
+                process.wait(timeout=5)
+
+    def start(self, log_name, locale=LOCALE):
+        """Runs the program; returns it and its frame as AT-SPI shows it."""
+        program = Program(self.session, BINARY, log_name, locale=locale)
+
+        def frame():
+            return next((window for window in self.windows(program) if window.getRole() == pyatspi.ROLE_FRAME),
+                        None)
+
+        found = wait_for("the program's frame on the accessibility bus", START_TIMEOUT, pumped(frame),
+                         lambda: [(window.getRoleName(), window.name) for window in self.windows(program)])
+        self.events.clear()
+        return program, found
+
+    @staticmethod
+    def windows(program):
+        """The program's top-level windows as AT-SPI shows them."""
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == program.process.pid:
+                return [window for window in app if window is not None]
+        return []
+
+    def boxes(self, frame):
+        """The edit boxes, by accessible name."""
+        return {node.name: node for node in descendants(frame) if node.getRole() == pyatspi.ROLE_TEXT}
+
+    def control(self, frame, role, name):
+        return next(node for node in descendants(frame) if node.getRole() == role and node.name == name)
+
+    def wait_for_event(self, what, matches):
+        return wait_for(what, STEP_TIMEOUT, pumped(lambda: next((e for e in self.events if matches(e)), None)),
+                        lambda: [(e.type, e.source.name, e.any_data) for e in self.events])
+
+    def press(self, program, entry):
+        program.click(EDIT1)
+        self.session.run("xdotool", "key", "--clearmodifiers", "ctrl+a")
+        program.type(entry)
+        program.click(BUTTON1)
+
+    def test_names_roles_relations_and_the_results_of_a_press(self):
+        program, frame = self.start("press.log")
+        self.assertEqual(frame.name, TITLE)
+
+        boxes = self.boxes(frame)
+        self.assertEqual(sorted(boxes), sorted(BOXES))
+        for name, caption in BOXES.items():
+            with self.subTest(box=name):
+                box = boxes[name]
+                self.assertIn(pyatspi.STATE_EDITABLE, states(box))
+                self.assertEqual(related(box, pyatspi.RELATION_LABELLED_BY), [caption])
+                label = self.control(frame, pyatspi.ROLE_LABEL, caption)
+                self.assertEqual(related(label, pyatspi.RELATION_LABEL_FOR), [name])
+                self.assertEqual(text_of(box), "")
+        calcola = self.control(frame, pyatspi.ROLE_PUSH_BUTTON, "Calcola")
+        self.assertEqual(description_of(calcola), "")
+
+        self.press(program, "0,3")
+        # "Calcola" has the focus and describes the results, and the screen
+        # reader hears of it; each box tells its new text.
+        event = self.wait_for_event("the description of the results",
+                                    lambda e: e.type == "object:property-change:accessible-description"
+                                    and e.source.name == "Calcola")
+        self.assertEqual(description_of(event.source), ANNOUNCED)
+        self.assertIn(pyatspi.STATE_FOCUSED, states(calcola))
+        for name in RESULT_NAMES:
+            with self.subTest(result=name):
+                self.wait_for_event(f"the text of {name}", lambda e: e.type == "object:text-changed:insert"
+                                    and e.source.name == name and e.any_data == RESULTS[name])
+                self.assertEqual(text_of(boxes[name]), RESULTS[name])
+                self.assertIn(pyatspi.STATE_SHOWING, states(boxes[name]))
+        self.assertEqual(text_of(boxes["p"]), "0,3")
+        # The description comes once the results are written, not before.
+        kinds = [(e.type, e.source.name) for e in self.events]
+        announced = kinds.index(("object:property-change:accessible-description", "Calcola"))
+        written = [kinds.index(("object:text-changed:insert", name)) for name in RESULT_NAMES]
+        self.assertGreater(announced, max(written))
+
+        # Editing p hides the results and takes back their description.
+        self.events.clear()
+        program.click(EDIT1)
+        program.type("3")
+        self.wait_for_event("the boxes hidden", lambda e: e.type == "object:state-changed:showing"
+                            and e.source.name == "Varianza" and e.detail1 == 0)
+        wait_for("the description cleared", STEP_TIMEOUT, pumped(lambda: description_of(calcola) == ""))
+        for name in RESULT_NAMES:
+            self.assertNotIn(pyatspi.STATE_SHOWING, states(boxes[name]))
+
+        program.click(BUTTON2)
+        self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
+
+    def test_error_box_is_an_alert_with_the_message(self):
+        program, frame = self.start("alert.log")
+        self.press(program, "0x")
+
+        def alert():
+            return next((window for window in self.windows(program) if window.getRole() == pyatspi.ROLE_ALERT), None)
+
+        box = wait_for("the error box", STEP_TIMEOUT, pumped(alert))
+        self.assertEqual(box.name, "Varianza")
+        texts = [node.name for node in descendants(box) if node.getRole() == pyatspi.ROLE_LABEL]
+        self.assertIn("'0x' is not a valid floating point value.", texts)
+        ok = self.control(box, pyatspi.ROLE_PUSH_BUTTON, "OK")
+        wait_for("the focus on OK", STEP_TIMEOUT, pumped(lambda: pyatspi.STATE_FOCUSED in states(ok)))
+        # No results to announce.
+        self.assertEqual(description_of(self.control(frame, pyatspi.ROLE_PUSH_BUTTON, "Calcola")), "")
+
+        self.session.run("xdotool", "key", "Return")
+        wait_for("the error box gone", STEP_TIMEOUT, pumped(lambda: alert() is None))
+        program.click(BUTTON2)
+        self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
+
+    def test_pashto_computes_with_the_point(self):
+        # The C library's Pashto separator, U+066B, has no Latin-1 byte.
+        program, frame = self.start("pashto.log", locale="ps_AF.UTF-8")
+        self.press(program, "0.3")
+        boxes = self.boxes(frame)
+        expected = {"M(X)": "3.33333", "M(X^2)": "18.88889", "Varianza": "7.77778"}
+        wait_for("the results", STEP_TIMEOUT,
+                 pumped(lambda: {name: text_of(boxes[name]) for name in RESULT_NAMES} == expected),
+                 lambda: {name: text_of(boxes[name]) for name in RESULT_NAMES})
+        self.assertEqual(description_of(self.control(frame, pyatspi.ROLE_PUSH_BUTTON, "Calcola")),
+                         "M(X) 3.33333, M(X^2) 18.88889, Varianza 7.77778")
+        program.click(BUTTON2)
+        self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
+
+
+def main():
+    global BINARY
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    BINARY = pathlib.Path(sys.argv.pop(1)).resolve()
+
+    def out_of_time(signum, frame):
+        raise Failure(f"the accessibility run took longer than {WHOLE_RUN_TIMEOUT} s")
+
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(1))
+    signal.alarm(WHOLE_RUN_TIMEOUT)
+    unittest.main(verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
