@@ -92,6 +92,10 @@ class NoDisplay(unittest.TestCase):
         display = free_display()
         self.assert_ends_with_one_line(f"DISPLAY={display}, WAYLAND_DISPLAY non impostata", DISPLAY=display)
 
+    def test_wayland_display_that_does_not_answer(self):
+        self.assert_ends_with_one_line("DISPLAY non impostata, WAYLAND_DISPLAY=wayland-varianza-none",
+                                       WAYLAND_DISPLAY="wayland-varianza-none")
+
     def test_platform_named_in_the_environment(self):
         self.assert_ends_with_one_line(
             "DISPLAY non impostata, WAYLAND_DISPLAY non impostata, QT_QPA_PLATFORM=xcb", QT_QPA_PLATFORM="xcb")
