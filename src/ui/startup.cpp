@@ -150,9 +150,10 @@ CommandLineRequest readCommandLine(const QStringList &arguments)
     }
 
     const QString refusalEnd = QStringLiteral("\nPer l'elenco delle opzioni: %1 --help\n").arg(kProgramName);
-    if (!parser.parse(arguments))
+    if (!parser.parse(arguments)) {
         return {
             CommandLineRequest::Action::Refuse, kProgramName + QStringLiteral(": ") + parser.errorText() + refusalEnd};
+    }
     if (parser.isSet(help))
         return {CommandLineRequest::Action::ShowHelp, parser.helpText()};
     if (parser.isSet(version))
