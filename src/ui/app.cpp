@@ -4,6 +4,7 @@
 #include "core/fpenv.h"
 #include "core/numtext.h"
 #include "ui/scaling.h"
+#include "ui/startup.h"
 #include "ui/varianza.h"
 
 #include <QApplication>
@@ -272,13 +273,18 @@ void runGuarded(const std::function<void()> &handler) noexcept
 
 int run(int &argc, char **argv)
 {
+    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+        return *answered;
+
     varianza::initFloatingPointMode();
     loadDecimalSeparator();
 
     // The window scales itself by the screen's resolution; Qt's own scaling
     // would do it a second time.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    DisplayConnection display;
     QApplication app(argc, argv);
+    display.reached();
     configureApplication(app);
 
     TForm1 form;

@@ -1,5 +1,7 @@
 # Installs the build into a scratch prefix and checks that the program, its
-# menu entry and its icon land where a Linux desktop looks for them.
+# menu entry, its icon, its software-centre entry and its manual page land
+# where a Linux desktop looks for them, and that the software-centre entry
+# and the menu entry agree (appstreamcli validate-tree).
 #
 #   cmake -D BUILD_DIR=... -D PREFIX=... -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -11,7 +13,8 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed (${result}):\n${output}")
 endif()
 
-foreach(path bin/varianza share/applications/varianza.desktop share/icons/hicolor/32x32/apps/varianza.png)
+foreach(path bin/varianza share/applications/varianza.desktop share/icons/hicolor/32x32/apps/varianza.png
+        share/metainfo/io.github.varianza.varianza.metainfo.xml share/man/man1/varianza.1.gz)
     if(NOT EXISTS "${PREFIX}/${path}")
         message(FATAL_ERROR "not installed: ${path}\n${output}")
     endif()
@@ -24,4 +27,10 @@ foreach(line "Exec=varianza" "Icon=varianza")
         message(FATAL_ERROR "the menu entry lacks ${line}")
     endif()
 endforeach()
+
+execute_process(COMMAND appstreamcli validate-tree --no-net --pedantic "${PREFIX}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "appstreamcli validate-tree found problems (${result}):\n${output}")
+endif()
 file(REMOVE_RECURSE "${PREFIX}")

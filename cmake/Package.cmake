@@ -1,0 +1,43 @@
+# The Debian package, made by CPack from the install rules (Install.cmake):
+#
+#   cmake --build build --target package    # build/varianza_<version>_<arch>.deb
+#
+# Its version is the project's; its library dependencies are what
+# dpkg-shlibdeps reads from the binary.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME varianza)
+set(CPACK_PACKAGE_VENDOR "The varianza developers")
+set(CPACK_PACKAGE_CONTACT "${VARIANZA_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "expected number of trials until an event of probability p")
+# The synopsis above and this text form the package's description: English
+# first, then the same in Italian, the program's language.
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Varianza answers one question of elementary probability: how many
+independent trials are needed, on average, until an event of probability p
+first occurs. Type p into its window and press “Calcola”: it shows the mean
+number of trials M(X), the mean of its square M(X^2) and the variance, each
+rounded to five decimals. The moments are summed term by term as power
+series in 80-bit extended arithmetic until a term falls below 1e-7. The
+window is in Italian.
+
+Speranza matematica e varianza: quante prove indipendenti servono, in
+media, perché si verifichi per la prima volta un evento di probabilità p.
+Si scrive p nella finestra e si preme “Calcola”: il programma mostra il
+numero medio di prove M(X), la media del suo quadrato M(X^2) e la varianza,
+ciascuno arrotondato a cinque decimali, sommando le serie termine per
+termine in aritmetica estesa a 80 bit.]=])
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window draws its captions in Liberation Sans; dpkg-shlibdeps cannot
+# see a font.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+
+include(CPack)
