@@ -33,6 +33,7 @@ class QScrollArea;
 namespace varianza::ui {
 class EditBox;
 class PushButton;
+class ResultBox;
 } // namespace varianza::ui
 
 class TForm1 : public QWidget, public varianza::CalculationWindow {
@@ -46,9 +47,9 @@ public:
     ~TForm1() override;
 
     varianza::ui::EditBox *Edit1;
-    varianza::ui::EditBox *Edit2;
-    varianza::ui::EditBox *Edit3;
-    varianza::ui::EditBox *Edit4;
+    varianza::ui::ResultBox *Edit2;
+    varianza::ui::ResultBox *Edit3;
+    varianza::ui::ResultBox *Edit4;
     QLabel *Label1;
     QLabel *Label7;
     QLabel *Label8;
@@ -76,7 +77,7 @@ public:
     void setResultText(varianza::ResultBox box, std::string_view text) override;
 
 private:
-    varianza::ui::EditBox *resultBox(varianza::ResultBox box) const;
+    varianza::ui::ResultBox *resultBox(varianza::ResultBox box) const;
 
     varianza::ui::ScaleRatio m_scaling;
     QScrollArea *m_scrollArea;
