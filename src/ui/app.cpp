@@ -234,9 +234,10 @@ int run(int &argc, char **argv)
     varianza::initFloatingPointMode();
     loadDecimalSeparator();
 
-    // The window scales itself by the screen's resolution; Qt's own scaling
-    // would do it a second time.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Qt scales the whole window by the screen's device-pixel ratio, as
+    // today's desktops scale a program of the window's age: controls, fonts
+    // and the window itself grow together, by the exact ratio, and stay sharp.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     configureApplication(app);
 
