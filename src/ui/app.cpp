@@ -38,8 +38,8 @@ const QStringList kFontFiles {
     QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-BoldItalic.ttf"),
 };
 
-constexpr QSize kOuterSize(512, 437);
-
+// Kept here rather than as Qt's application display name, which Qt would
+// append to every window title on X11 and Wayland.
 QString &titleStorage()
 {
     static QString title;
@@ -204,7 +204,8 @@ void configureApplication(QApplication &app)
 
 void showErrorBox(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, Form1);
+    // Over the window the user is working in.
+    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

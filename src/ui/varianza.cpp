@@ -45,7 +45,6 @@ struct Layout {
 
 const QString kCaption = QStringLiteral("Speranza matematica e varianza");
 constexpr QPoint kPosition(474, 107);
-constexpr QSize kOuterSize(512, 437);
 
 // The captions, in one place.
 const QString kLabel1Text = QStringLiteral("p=");
@@ -102,7 +101,8 @@ QRect place(QWidget *control, const Layout &layout, ScaleRatio scaling, QPalette
     return rect;
 }
 
-// The screen's resolution as the window's layout understands it.
+// The screen's resolution as the window's layout understands it: its
+// logical resolution, 96 at every desktop scale that Qt itself applies.
 int primaryScreenDpi()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -253,7 +253,7 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     connect(Button2, &QPushButton::clicked, this, guarded(this, &TForm1::Button2Click));
 
     move(kPosition);
-    resize(kOuterSize);
+    resize(varianza::ui::kOuterSize);
     Edit1->setFocus(Qt::OtherFocusReason);
 }
 

@@ -18,9 +18,12 @@
 // app.h, which shows the error box. "Esci" (Button2) ends the event loop.
 //
 // Every position, size, colour and font comes from the stored layout below,
-// scaled once at creation when the screen is not the stored 96 pixels per
-// inch (scaling.h); the controls sit on a fixed page inside a scroll area,
-// so resizing the window moves nothing.
+// in the window's own pixels, which Qt scales as a whole by the desktop's
+// scale. Where the resolution the window sees is still not the stored 96
+// pixels per inch (Qt's scaling turned off, a font resolution of its own),
+// the layout is scaled once at creation by the program's rule (scaling.h).
+// The controls sit on a fixed page inside a scroll area, so resizing the
+// window moves nothing. A result box widens for a long result (controls.h).
 
 #include "core/calculation.h"
 #include "ui/scaling.h"
@@ -34,6 +37,9 @@ namespace varianza::ui {
 class EditBox;
 class PushButton;
 class ResultBox;
+
+// The window's stored outer size, frame included, in the window's own pixels.
+inline constexpr QSize kOuterSize(512, 437);
 } // namespace varianza::ui
 
 class TForm1 : public QWidget, public varianza::CalculationWindow {

@@ -231,7 +231,7 @@ class OwnScalingRule(ScaledDesktop):
 
     def test_layout_scales_inside_the_stored_outer_size(self):
         program = Program(self.session, BINARY, "own-rule.log",
-                          {"QT_ENABLE_HIGHDPI_SCALING": "0", "QT_FONT_DPI": "120"})
+                          extra_env={"QT_ENABLE_HIGHDPI_SCALING": "0", "QT_FONT_DPI": "120"})
         program.wait_for_outer_geometry()
         cx, cy, _, _ = program.client_geometry()
         shot = Screenshot(self.session)

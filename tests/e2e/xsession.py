@@ -172,11 +172,11 @@ def stop(process):
 class Program:
     """One run of the binary in the session, and its main window."""
 
-    def __init__(self, session, binary, log_name, extra_env=None):
+    def __init__(self, session, binary, log_name, locale=LOCALE, extra_env=None):
         self.session = session
         self.log_name = log_name
-        self.process = session.start([str(binary)], log_name, dict({"LANG": LOCALE, "LC_ALL": LOCALE},
-                                                                   **(extra_env or {})))
+        self.process = session.start([str(binary)], log_name,
+                                     dict({"LANG": locale, "LC_ALL": locale}, **(extra_env or {})))
         self.id = wait_for(f'a window titled "{TITLE}"', START_TIMEOUT, self._find)
 
     def _find(self):

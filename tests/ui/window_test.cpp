@@ -626,6 +626,19 @@ TEST(WindowScaling, At120DpiEveryEdgeAndFontGrowsByTheMeasuredFactor)
         EXPECT_EQ(label->height(), label->fontMetrics().height());
     }
     EXPECT_EQ(form.Label7->pos(), QPoint(factor.scaled(120), 0));
+
+    // The widest result still shows whole, within the scaled page.
+    form.show();
+    const QString widest = QStringLiteral("-9,29222891564706E4920");
+    form.setResultText(varianza::ResultBox::Variance, widest.toStdString());
+    const QRect laidOut = factor.scaled(QRect(280, 304, 73, 32));
+    EXPECT_EQ(form.Edit4->geometry().topLeft(), laidOut.topLeft());
+    EXPECT_GT(form.Edit4->width(), laidOut.width());
+    EXPECT_LE(form.Edit4->geometry().right() + 1, page->width());
+    EXPECT_LT(form.Edit4->font().pixelSize(), factor.scaled(19));
+    form.Edit4->setCursorPosition(static_cast<int>(widest.size()));
+    form.Edit4->grab();
+    EXPECT_EQ(form.Edit4->cursorPositionAt(QPoint(3, laidOut.height() / 2)), 0);
 }
 
 } // namespace
