@@ -10,17 +10,23 @@ resolution, the whole page in view without a scroll bar; and it still works
 when driven at the scaled places. Without a window manager the client area
 takes exactly the scaled outer size. With Qt's scaling turned off, a logical
 resolution of 120 dots per inch makes the window scale its layout by its own
-rule instead, inside the unchanged outer size. A failed look keeps the screen
-as a PNG in the current directory.
+rule instead, inside the unchanged outer size. On a Wayland output of scale 2
+(a headless weston) the window is drawn at that scale, not enlarged by the
+compositor. A failed look keeps the screen as a PNG in the current directory.
 """
 
+import os
 import pathlib
+import re
+import shutil
 import signal
+import subprocess
 import sys
+import tempfile
 import unittest
 
-from xsession import (BUTTON1, BUTTON2, EDIT1, LOCALE, OUTER, RESULT_BOXES, STEP_TIMEOUT, Failure, Program,
-                     Screenshot, XSession, locale_available, wait_for)
+from xsession import (BUTTON1, BUTTON2, EDIT1, LOCALE, OUTER, RESULT_BOXES, START_TIMEOUT, STEP_TIMEOUT, TITLE,
+                     Failure, Program, Screenshot, XSession, locale_available, stop, wait_for)
 
 AQUA = (0, 255, 255)
 SILVER = (192, 192, 192)
@@ -248,6 +254,140 @@ class OwnScalingRule(ScaledDesktop):
         self.session.run("xdotool", "windowactivate", "--sync", program.id)
         self.session.run("xdotool", "key", "--clearmodifiers", "alt+F4")
         self.assertEqual(program.wait_for_exit("Alt+F4"), 0, program.log())
+
+
+class WestonSession:
+    """A headless weston at output scale 2, drawing with pixman, in a scratch
+    directory; a context manager. Its screen is read with
+    weston-screenshooter and its windows' places with weston-debug, which
+    --debug allows."""
+
+    SOCKET = "varianza-e2e"
+
+    def __init__(self):
+        missing = [tool for tool in ("weston", "weston-debug", "weston-screenshooter", "convert")
+                   if shutil.which(tool) is None]
+        if missing:
+            raise Failure(f"missing {', '.join(missing)}: scripts/setup installs them")
+        self.processes = []
+        self.workdir = pathlib.Path(tempfile.mkdtemp(prefix="varianza-wl-"))
+        runtime = self.workdir / "runtime"
+        runtime.mkdir(mode=0o700)
+        self.env = {key: value for key, value in os.environ.items()
+                    if not key.startswith(("LC_", "QT_", "WAYLAND", "XDG_"))
+                    and key not in ("LANG", "LANGUAGE", "DISPLAY", "XAUTHORITY")}
+        self.env.update(HOME=str(self.workdir), XDG_RUNTIME_DIR=str(runtime), WAYLAND_DISPLAY=self.SOCKET)
+
+    def __enter__(self):
+        try:
+            self.start(["weston", "--backend=headless-backend.so", "--use-pixman", "--width=1600",
+                        "--height=1200", "--scale=2", f"--socket={self.SOCKET}", "--idle-time=0", "--debug"],
+                       "weston.log")
+            wait_for("weston's shell", START_TIMEOUT, lambda: "panel for output" in self.scene(),
+                     lambda: self.log("weston.log"))
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        while self.processes:
+            stop(self.processes.pop())
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def start(self, command, log_name, extra_env=None):
+        with open(self.workdir / log_name, "wb") as log:
+            process = subprocess.Popen(command, env=dict(self.env, **(extra_env or {})), cwd=self.workdir,
+                                       stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        self.processes.append(process)
+        return process
+
+    def log(self, name):
+        path = self.workdir / name
+        return path.read_text(errors="replace") if path.exists() else ""
+
+    def scene(self):
+        """weston's scene graph as text: every view with its place."""
+        done = subprocess.run(["weston-debug", "scene-graph"], env=self.env, capture_output=True, text=True,
+                              timeout=STEP_TIMEOUT, check=False)
+        return done.stdout
+
+    def view(self, title):
+        """The place of the top-level window with this title and of its
+        opaque part, the client area, in logical pixels: ((x0, y0, x1, y1),
+        (x0, y0, x1, y1)); None while there is none."""
+        lines = self.scene().splitlines()
+        for index, line in enumerate(lines):
+            if "xdg_toplevel" in line and f"'{title}'" in line:
+                found = {}
+                for detail in lines[index + 1:index + 6]:
+                    numbers = [int(n) for n in re.findall(r"-?\d+", detail)]
+                    if "position:" in detail and len(numbers) == 4:
+                        found["position"] = tuple(numbers)
+                    if "[opaque:" in detail and len(numbers) == 4:
+                        found["opaque"] = tuple(numbers)
+                if len(found) == 2:
+                    return found["position"], found["opaque"]
+        return None
+
+    def screenshot(self):
+        for old in self.workdir.glob("wayland-screenshot-*.png"):
+            old.unlink()
+        subprocess.run(["weston-screenshooter"], env=self.env, cwd=self.workdir, capture_output=True,
+                       timeout=STEP_TIMEOUT, check=True)
+        taken = list(self.workdir.glob("wayland-screenshot-*.png"))
+        if len(taken) != 1:
+            raise Failure(f"weston-screenshooter left {taken}")
+        return Screenshot(self, taken[0])
+
+
+class OnWaylandAt200Percent(unittest.TestCase):
+    """The window on a Wayland output of scale 2: drawn at twice its size
+    into a buffer of scale 2, not enlarged by the compositor."""
+
+    def test_the_window_is_drawn_at_the_output_scale(self):
+        with WestonSession() as session:
+            program = session.start([str(BINARY)], "wayland.log",
+                                    {"QT_QPA_PLATFORM": "wayland", "LANG": LOCALE, "LC_ALL": LOCALE})
+
+            def placed():
+                if program.poll() is not None:
+                    raise Failure(f"the program ended with {program.returncode}:\n" + session.log("wayland.log"))
+                found = session.view(TITLE)
+                # Its stored outer size, frame included, in logical pixels.
+                return found and found[0][2] - found[0][0] == OUTER[2] and found[0][3] - found[0][1] == OUTER[3] \
+                    and found
+
+            outer, client = wait_for("the window at its stored outer size", START_TIMEOUT, placed,
+                                     lambda: session.view(TITLE))
+            cx, cy = 2 * client[0], 2 * client[1]
+            cwidth, cheight = 2 * (client[2] - client[0]), 2 * (client[3] - client[1])
+            self.assertGreaterEqual(cwidth, 2 * PAGE[0])
+            self.assertGreaterEqual(cheight, 2 * PAGE[1])
+
+            # Wait for the first full frame: Label7 filled at its place.
+            def drawn():
+                shot = session.screenshot()
+                left, top, width, height = scaled(LABELS["Label7"][0], 2)
+                return share(shot.colours(cx + left + 4, cy + top + 4, width - 8, height - 8), AQUA) > 0.4 and shot
+
+            shot = wait_for("Label7 drawn at its place", STEP_TIMEOUT, drawn)
+            for name, (rect, fill, _) in LABELS.items():
+                left, top, width, height = scaled(rect, 2)
+                inside = shot.colours(cx + left + 4, cy + top + 4, width - 8, height - 8)
+                self.assertGreater(share(inside, fill), 0.4, f"{name}: {inside.most_common(3)}")
+            left, top, width, height = scaled(LABELS["Label7"][0], 2)
+            caption = shot.colours(cx + left, cy + top, width, height)
+            ink = sum(count for colour, count in caption.items() if colour != AQUA)
+            self.assertGreater(caption[BLACK], At200Percent.solid_ink * ink, "Label7's caption is not sharp")
+            self.assertGreater(WindowAtScale.split_squares(shot, cx + left, cy + top, width, height), 20,
+                               "Label7's caption is a doubled picture")
+            bottom = 2 * PAGE[1] + 2
+            below = shot.colours(cx, cy + bottom, cwidth, cheight - bottom)
+            self.assertEqual(share(below, BACKGROUND), 1, f"below the page: {below.most_common(3)}")
 
 
 def main():

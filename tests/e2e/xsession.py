@@ -261,9 +261,15 @@ class Program:
 class Screenshot:
     """The whole screen as 8-bit RGB, through ImageMagick's PPM."""
 
-    def __init__(self, session):
+    def __init__(self, session, picture=None):
+        """Takes the picture of the session's screen, or reads the given
+        picture file."""
         self.path = session.workdir / "screen.ppm"
-        session.run("import", "-silent", "-window", "root", "-depth", "8", f"ppm:{self.path}")
+        if picture is None:
+            session.run("import", "-silent", "-window", "root", "-depth", "8", f"ppm:{self.path}")
+        else:
+            subprocess.run(["convert", str(picture), "-depth", "8", f"ppm:{self.path}"], check=True,
+                           capture_output=True, timeout=STEP_TIMEOUT)
         data = self.path.read_bytes()
         fields = []
         position = 0
