@@ -47,13 +47,13 @@ int EditBox::frameAllowance() const
     return width() - style()->subElementRect(QStyle::SE_LineEditContents, &option, this).width();
 }
 
-ResultBox::ResultBox(QWidget *parent)
+ResultEditBox::ResultEditBox(QWidget *parent)
     : EditBox(parent)
 {
     connect(this, &QLineEdit::textChanged, this, &QWidget::setToolTip);
 }
 
-void ResultBox::setLaidOut(int rightLimit)
+void ResultEditBox::setLaidOut(int rightLimit)
 {
     m_laidOutRect = geometry();
     m_laidOutFont = font();
@@ -61,7 +61,7 @@ void ResultBox::setLaidOut(int rightLimit)
     m_frameAllowance = frameAllowance();
 }
 
-void ResultBox::showResult(const QString &text)
+void ResultEditBox::showResult(const QString &text)
 {
     setText(text);
     const int widest = m_rightLimit - m_laidOutRect.x();
@@ -78,7 +78,7 @@ void ResultBox::showResult(const QString &text)
     setCursorPosition(0);
 }
 
-int ResultBox::widthFor(const QFont &font) const
+int ResultEditBox::widthFor(const QFont &font) const
 {
     // The text's advance, rounded as QLineEdit rounds it. A text that fills
     // its room exactly is drawn whole; with the text cursor at its end,
@@ -87,7 +87,7 @@ int ResultBox::widthFor(const QFont &font) const
     return qRound(QFontMetricsF(font).horizontalAdvance(text())) + m_frameAllowance;
 }
 
-void ResultBox::focusOutEvent(QFocusEvent *event)
+void ResultEditBox::focusOutEvent(QFocusEvent *event)
 {
     EditBox::focusOutEvent(event);
     // Leaving the window or opening the context menu keeps the box's place

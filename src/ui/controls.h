@@ -29,11 +29,11 @@ protected:
 // as a limit; a text still too wide there takes the largest smaller font
 // size that fits. The tooltip holds the whole text, and a box that loses the
 // keyboard focus shows its text from the start again.
-class ResultBox : public EditBox {
+class ResultEditBox : public EditBox {
     Q_OBJECT
 
 public:
-    explicit ResultBox(QWidget *parent = nullptr);
+    explicit ResultEditBox(QWidget *parent = nullptr);
 
     // Takes the box's present place and font as its laid-out ones, and the
     // right edge it may grow to.

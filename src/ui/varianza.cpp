@@ -152,7 +152,7 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
 {
     using varianza::ui::EditBox;
     using varianza::ui::PushButton;
-    using varianza::ui::ResultBox;
+    using varianza::ui::ResultEditBox;
 
     setWindowTitle(kCaption);
     setFont(varianza::ui::windowFont(varianza::ui::defaultFontHeightAt(screenDpi)));
@@ -198,7 +198,7 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
         return edit;
     };
     auto makeResult = [&](const char *name, const Layout &stored) {
-        auto *edit = new ResultBox(m_page);
+        auto *edit = new ResultEditBox(m_page);
         edit->setObjectName(QLatin1String(name));
         place(edit, stored, m_scaling, QPalette::Base, QPalette::Text);
         return edit;
@@ -245,7 +245,7 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     m_scrollArea->setWidget(m_page);
     // A result too long for its box widens it up to the page's right edge,
     // where nothing stands beside it.
-    for (ResultBox *box : {Edit2, Edit3, Edit4})
+    for (ResultEditBox *box : {Edit2, Edit3, Edit4})
         box->setLaidOut(m_page->width());
 
     connect(Edit1, &QLineEdit::textChanged, this, guarded(this, &TForm1::Edit1Change));
@@ -308,7 +308,7 @@ void TForm1::setResultText(varianza::ResultBox box, std::string_view text)
     resultBox(box)->showResult(fromBytes(text));
 }
 
-varianza::ui::ResultBox *TForm1::resultBox(varianza::ResultBox box) const
+varianza::ui::ResultEditBox *TForm1::resultBox(varianza::ResultBox box) const
 {
     switch (box) {
     case varianza::ResultBox::MeanX:

@@ -36,7 +36,7 @@ class QScrollArea;
 namespace varianza::ui {
 class EditBox;
 class PushButton;
-class ResultBox;
+class ResultEditBox;
 
 // The window's stored outer size, frame included, in the window's own pixels.
 inline constexpr QSize kOuterSize(512, 437);
@@ -53,9 +53,9 @@ public:
     ~TForm1() override;
 
     varianza::ui::EditBox *Edit1;
-    varianza::ui::ResultBox *Edit2;
-    varianza::ui::ResultBox *Edit3;
-    varianza::ui::ResultBox *Edit4;
+    varianza::ui::ResultEditBox *Edit2;
+    varianza::ui::ResultEditBox *Edit3;
+    varianza::ui::ResultEditBox *Edit4;
     QLabel *Label1;
     QLabel *Label7;
     QLabel *Label8;
@@ -83,7 +83,7 @@ public:
     void setResultText(varianza::ResultBox box, std::string_view text) override;
 
 private:
-    varianza::ui::ResultBox *resultBox(varianza::ResultBox box) const;
+    varianza::ui::ResultEditBox *resultBox(varianza::ResultBox box) const;
 
     varianza::ui::ScaleRatio m_scaling;
     QScrollArea *m_scrollArea;
