@@ -125,6 +125,19 @@ private:
     bool m_done = false;
 };
 
+// The window the error box stands over: the active one, or else the
+// program's window wherever it is shown.
+QWidget *errorBoxParent()
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowType() == Qt::Window)
+            return widget;
+    }
+    return nullptr;
+}
+
 void releaseMouseGrab()
 {
     if (QWidget *grabber = QWidget::mouseGrabber())
@@ -204,8 +217,7 @@ void configureApplication(QApplication &app)
 
 void showErrorBox(const QString &text)
 {
-    // Over the window the user is working in.
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, errorBoxParent());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

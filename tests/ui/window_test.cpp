@@ -374,6 +374,24 @@ TEST_F(WindowTest, FailingPressShowsTheErrorBoxAndKeepsTheEntry)
     EXPECT_EQ(watcher.seen.size(), 1U);
 }
 
+TEST_F(WindowTest, ErrorBoxStandsOverTheWindow)
+{
+    const QWidget *parent = nullptr;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&parent] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        parent = box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+    });
+    watcher.start();
+    QTest::keyClicks(form->Edit1, QStringLiteral("0.5"));
+    press();
+    EXPECT_EQ(parent, form.get());
+}
+
 // A pasted text may hold a NUL character; the box quotes the whole entry.
 TEST_F(WindowTest, ErrorBoxQuotesAnEntryWithANulCharacter)
 {
