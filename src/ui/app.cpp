@@ -44,8 +44,8 @@ const QStringList kFontFiles {
     QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-BoldItalic.ttf"),
 };
 
-constexpr QSize kOuterSize(512, 437);
-
+// Kept here rather than as Qt's application display name, which Qt would
+// append to every window title on X11 and Wayland.
 QString &titleStorage()
 {
     static QString title;
@@ -130,6 +130,19 @@ private:
     QWidget *m_window;
     bool m_done = false;
 };
+
+// The window the error box stands over: the active one, or else the
+// program's window wherever it is shown.
+QWidget *errorBoxParent()
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowType() == Qt::Window)
+            return widget;
+    }
+    return nullptr;
+}
 
 void releaseMouseGrab()
 {
@@ -246,7 +259,7 @@ void configureApplication(QApplication &app)
 
 void showErrorBox(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, Form1);
+    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, errorBoxParent());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
@@ -279,9 +292,10 @@ int run(int &argc, char **argv)
     varianza::initFloatingPointMode();
     loadDecimalSeparator();
 
-    // The window scales itself by the screen's resolution; Qt's own scaling
-    // would do it a second time.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Qt scales the whole window by the screen's device-pixel ratio, as
+    // today's desktops scale a program of the window's age: controls, fonts
+    // and the window itself grow together, by the exact ratio, and stay sharp.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     DisplayConnection display;
     QApplication app(argc, argv);
     display.reached();

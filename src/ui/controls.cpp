@@ -1,8 +1,12 @@
 #include "controls.h"
 
+#include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace varianza::ui {
 
@@ -32,6 +36,64 @@ void EditBox::paintEvent(QPaintEvent *event)
     initStyleOption(&option);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter, this);
+}
+
+int EditBox::frameAllowance() const
+{
+    // The text's room is the frame's inside: the negative margins take back
+    // exactly what QLineEdit keeps beside the text.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    return width() - style()->subElementRect(QStyle::SE_LineEditContents, &option, this).width();
+}
+
+ResultEditBox::ResultEditBox(QWidget *parent)
+    : EditBox(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, &QWidget::setToolTip);
+}
+
+void ResultEditBox::setLaidOut(int rightLimit)
+{
+    m_laidOutRect = geometry();
+    m_laidOutFont = font();
+    m_rightLimit = std::max(rightLimit, m_laidOutRect.x() + m_laidOutRect.width());
+    m_frameAllowance = frameAllowance();
+}
+
+void ResultEditBox::showResult(const QString &text)
+{
+    setText(text);
+    const int widest = m_rightLimit - m_laidOutRect.x();
+    QFont fitting = m_laidOutFont;
+    int width = widthFor(fitting);
+    while (width > widest && fitting.pixelSize() > 1) {
+        fitting.setPixelSize(fitting.pixelSize() - 1);
+        width = widthFor(fitting);
+    }
+    setFont(fitting);
+    setGeometry(
+        m_laidOutRect.x(), m_laidOutRect.y(), std::clamp(width, m_laidOutRect.width(), widest), m_laidOutRect.height());
+    // A new text is shown from its start, as a freshly written edit box does.
+    setCursorPosition(0);
+}
+
+int ResultEditBox::widthFor(const QFont &font) const
+{
+    // The text's advance, rounded as QLineEdit rounds it. A text that fills
+    // its room exactly is drawn whole; with the text cursor at its end,
+    // QLineEdit shifts it by the cursor's one pixel, into the first
+    // character's side bearing.
+    return qRound(QFontMetricsF(font).horizontalAdvance(text())) + m_frameAllowance;
+}
+
+void ResultEditBox::focusOutEvent(QFocusEvent *event)
+{
+    EditBox::focusOutEvent(event);
+    // Leaving the window or opening the context menu keeps the box's place
+    // in its text, as it keeps the selection.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        setCursorPosition(0);
 }
 
 PushButton::PushButton(const QString &text, QWidget *parent)

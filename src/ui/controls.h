@@ -18,6 +18,41 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+    // How much wider the box is than the room its text has.
+    int frameAllowance() const;
+};
+
+// A result box: an edit box that shows the whole of every text the window
+// writes into it, without scrolling. A text that fits the box as laid out
+// leaves it exactly as laid out; a longer one widens it to the right, as far
+// as a limit; a text still too wide there takes the largest smaller font
+// size that fits. The tooltip holds the whole text, and a box that loses the
+// keyboard focus shows its text from the start again.
+class ResultEditBox : public EditBox {
+    Q_OBJECT
+
+public:
+    explicit ResultEditBox(QWidget *parent = nullptr);
+
+    // Takes the box's present place and font as its laid-out ones, and the
+    // right edge it may grow to.
+    void setLaidOut(int rightLimit);
+
+    // Writes a result and fits the box to it.
+    void showResult(const QString &text);
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    // The box's width that shows the whole text in this font.
+    int widthFor(const QFont &font) const;
+
+    QRect m_laidOutRect;
+    QFont m_laidOutFont;
+    int m_rightLimit = 0;
+    int m_frameAllowance = 0;
 };
 
 // A push button that is never a default button: Enter presses it only when it

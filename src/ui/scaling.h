@@ -1,5 +1,10 @@
 #pragma once
 
+// Qt scales the whole window by the desktop's scale, so the window sees 96
+// pixels per inch at 100 %, 125 % or 200 % alike. The rule below applies to
+// the logical resolution it sees otherwise: with Qt's scaling turned off, or
+// a font resolution set apart (QT_FONT_DPI).
+//
 // The window's layout is stored for a screen of 96 pixels per inch on which
 // the text "0" of the window's default font (character height 11 pixels)
 // is 13 pixels high. On another screen the window is scaled once, when it is

@@ -46,7 +46,6 @@ struct Layout {
 
 const QString kCaption = QStringLiteral("Speranza matematica e varianza");
 constexpr QPoint kPosition(474, 107);
-constexpr QSize kOuterSize(512, 437);
 
 // The captions, in one place.
 const QString kLabel1Text = QStringLiteral("p=");
@@ -103,7 +102,8 @@ QRect place(QWidget *control, const Layout &layout, ScaleRatio scaling, QPalette
     return rect;
 }
 
-// The screen's resolution as the window's layout understands it.
+// The screen's resolution as the window's layout understands it: its
+// logical resolution, 96 at every desktop scale that Qt itself applies.
 int primaryScreenDpi()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -153,6 +153,7 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
 {
     using varianza::ui::EditBox;
     using varianza::ui::PushButton;
+    using varianza::ui::ResultEditBox;
 
     setWindowTitle(kCaption);
     setFont(varianza::ui::windowFont(varianza::ui::defaultFontHeightAt(screenDpi)));
@@ -197,6 +198,12 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
         place(edit, stored, m_scaling, QPalette::Base, QPalette::Text);
         return edit;
     };
+    auto makeResult = [&](const char *name, const Layout &stored) {
+        auto *edit = new ResultEditBox(m_page);
+        edit->setObjectName(QLatin1String(name));
+        place(edit, stored, m_scaling, QPalette::Base, QPalette::Text);
+        return edit;
+    };
     auto makeButton = [&](const char *name, const QString &text, const Layout &stored) {
         auto *button = new PushButton(text, m_page);
         button->setObjectName(QLatin1String(name));
@@ -217,9 +224,9 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     Label5 = makeLabel("Label5", kLabel5Text, kLabel5);
     Label6 = makeLabel("Label6", kLabel6Text, kLabel6);
     Edit1 = makeEdit("Edit1", kEdit1);
-    Edit2 = makeEdit("Edit2", kEdit2);
-    Edit3 = makeEdit("Edit3", kEdit3);
-    Edit4 = makeEdit("Edit4", kEdit4);
+    Edit2 = makeResult("Edit2", kEdit2);
+    Edit3 = makeResult("Edit3", kEdit3);
+    Edit4 = makeResult("Edit4", kEdit4);
     Button2 = makeButton("Button2", kButton2Text, kButton2);
     Button1 = makeButton("Button1", kButton1Text, kButton1);
 
@@ -237,6 +244,10 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     const QRect extent = m_page->childrenRect();
     m_page->resize(extent.x() + extent.width(), extent.y() + extent.height());
     m_scrollArea->setWidget(m_page);
+    // A result too long for its box widens it up to the page's right edge,
+    // where nothing stands beside it.
+    for (ResultEditBox *box : {Edit2, Edit3, Edit4})
+        box->setLaidOut(m_page->width());
 
     varianza::ui::describeForAssistiveTechnology(*this);
 
@@ -245,7 +256,7 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     connect(Button2, &QPushButton::clicked, this, guarded(this, &TForm1::Button2Click));
 
     move(kPosition);
-    resize(kOuterSize);
+    resize(varianza::ui::kOuterSize);
     Edit1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -298,13 +309,10 @@ void TForm1::setResultVisible(varianza::ResultBox box, bool visible)
 
 void TForm1::setResultText(varianza::ResultBox box, std::string_view text)
 {
-    varianza::ui::EditBox *edit = resultBox(box);
-    edit->setText(fromBytes(text));
-    // A new text is shown from its start, as a freshly written edit box does.
-    edit->setCursorPosition(0);
+    resultBox(box)->showResult(fromBytes(text));
 }
 
-varianza::ui::EditBox *TForm1::resultBox(varianza::ResultBox box) const
+varianza::ui::ResultEditBox *TForm1::resultBox(varianza::ResultBox box) const
 {
     switch (box) {
     case varianza::ResultBox::MeanX:

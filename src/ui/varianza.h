@@ -18,9 +18,12 @@
 // app.h, which shows the error box. "Esci" (Button2) ends the event loop.
 //
 // Every position, size, colour and font comes from the stored layout below,
-// scaled once at creation when the screen is not the stored 96 pixels per
-// inch (scaling.h); the controls sit on a fixed page inside a scroll area,
-// so resizing the window moves nothing.
+// in the window's own pixels, which Qt scales as a whole by the desktop's
+// scale. Where the resolution the window sees is still not the stored 96
+// pixels per inch (Qt's scaling turned off, a font resolution of its own),
+// the layout is scaled once at creation by the program's rule (scaling.h).
+// The controls sit on a fixed page inside a scroll area, so resizing the
+// window moves nothing. A result box widens for a long result (controls.h).
 
 #include "core/calculation.h"
 #include "ui/scaling.h"
@@ -33,6 +36,10 @@ class QScrollArea;
 namespace varianza::ui {
 class EditBox;
 class PushButton;
+class ResultEditBox;
+
+// The window's stored outer size, frame included, in the window's own pixels.
+inline constexpr QSize kOuterSize(512, 437);
 } // namespace varianza::ui
 
 class TForm1 : public QWidget, public varianza::CalculationWindow {
@@ -46,9 +53,9 @@ public:
     ~TForm1() override;
 
     varianza::ui::EditBox *Edit1;
-    varianza::ui::EditBox *Edit2;
-    varianza::ui::EditBox *Edit3;
-    varianza::ui::EditBox *Edit4;
+    varianza::ui::ResultEditBox *Edit2;
+    varianza::ui::ResultEditBox *Edit3;
+    varianza::ui::ResultEditBox *Edit4;
     QLabel *Label1;
     QLabel *Label7;
     QLabel *Label8;
@@ -76,7 +83,7 @@ public:
     void setResultText(varianza::ResultBox box, std::string_view text) override;
 
 private:
-    varianza::ui::EditBox *resultBox(varianza::ResultBox box) const;
+    varianza::ui::ResultEditBox *resultBox(varianza::ResultBox box) const;
 
     varianza::ui::ScaleRatio m_scaling;
     QScrollArea *m_scrollArea;

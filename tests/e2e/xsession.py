@@ -3,7 +3,8 @@
 XSession starts Xvfb on a free display and the openbox window manager; Program
 runs the binary in it and finds its main window; Screenshot reads the screen's
 pixels. xdotool moves the mouse and types, xprop and xwininfo (x11-utils) read
-window properties, ImageMagick's import takes the picture.
+window properties, xrdb (x11-xserver-utils) sets the desktop's scale in the X
+resource database, ImageMagick's import takes the picture.
 
 Every wait is bounded, and XSession ends every process it started when it is
 left, whatever happened. Standard library only.
@@ -43,7 +44,7 @@ START_TIMEOUT = 20.0
 STEP_TIMEOUT = 10.0
 
 HERE = pathlib.Path(__file__).resolve().parent
-TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "convert")
+TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xrdb", "import", "convert")
 
 
 class Failure(AssertionError):
@@ -68,8 +69,10 @@ class XSession:
     """Xvfb, with openbox unless told otherwise, in a scratch directory; a
     context manager."""
 
-    def __init__(self, window_manager=True):
+    def __init__(self, window_manager=True, screen=(1280, 1024), dpi=None):
         self.window_manager = window_manager
+        self.screen = screen
+        self.dpi = dpi
         missing = [tool for tool in TOOLS if shutil.which(tool) is None]
         if missing:
             raise Failure(f"missing {', '.join(missing)}: scripts/setup installs them")
@@ -86,6 +89,11 @@ class XSession:
     def __enter__(self):
         try:
             self._start_x_server()
+            if self.dpi is not None:
+                # Where desktops keep their scale for X programs: Xft.dpi in
+                # the X resource database, 96 being 100 %.
+                subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {self.dpi}\n", text=True, env=self.env,
+                               check=True, capture_output=True, timeout=STEP_TIMEOUT)
             if self.window_manager:
                 # Our own small configuration, so that no user setting
                 # changes the frame or the keys.
@@ -130,7 +138,8 @@ class XSession:
         # Xvfb picks a free display itself and writes its number to a pipe.
         read_end, write_end = os.pipe()
         try:
-            self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+            self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                        f"{self.screen[0]}x{self.screen[1]}x24",
                         "-nolisten", "tcp", "-noreset"], "xvfb.log", pass_fds=(write_end,))
         finally:
             os.close(write_end)
@@ -163,10 +172,11 @@ def stop(process):
 class Program:
     """One run of the binary in the session, and its main window."""
 
-    def __init__(self, session, binary, log_name, locale=LOCALE):
+    def __init__(self, session, binary, log_name, locale=LOCALE, extra_env=None):
         self.session = session
         self.log_name = log_name
-        self.process = session.start([str(binary)], log_name, {"LANG": locale, "LC_ALL": locale})
+        self.process = session.start([str(binary)], log_name,
+                                     dict({"LANG": locale, "LC_ALL": locale}, **(extra_env or {})))
         self.id = wait_for(f'a window titled "{TITLE}"', START_TIMEOUT, self._find)
 
     def _find(self):
@@ -251,9 +261,15 @@ class Program:
 class Screenshot:
     """The whole screen as 8-bit RGB, through ImageMagick's PPM."""
 
-    def __init__(self, session):
+    def __init__(self, session, picture=None):
+        """Takes the picture of the session's screen, or reads the given
+        picture file."""
         self.path = session.workdir / "screen.ppm"
-        session.run("import", "-silent", "-window", "root", "-depth", "8", f"ppm:{self.path}")
+        if picture is None:
+            session.run("import", "-silent", "-window", "root", "-depth", "8", f"ppm:{self.path}")
+        else:
+            subprocess.run(["convert", str(picture), "-depth", "8", f"ppm:{self.path}"], check=True,
+                           capture_output=True, timeout=STEP_TIMEOUT)
         data = self.path.read_bytes()
         fields = []
         position = 0
@@ -282,6 +298,11 @@ class Screenshot:
                 offset = row + 3 * x
                 counts[tuple(self.pixels[offset:offset + 3])] += 1
         return counts
+
+    def pixel(self, x, y):
+        """The (red, green, blue) of one pixel."""
+        offset = (y * self.width + x) * 3
+        return tuple(self.pixels[offset:offset + 3])
 
     def save(self, target, crop=None):
         """Writes the screen, or the (left, top, width, height) part of it,

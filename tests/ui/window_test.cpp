@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -242,6 +244,114 @@ TEST_F(WindowTest, PressShowsTheResultsWithTheCommaSeparator)
     }
 }
 
+// Every result is readable whole, from its start, even with the text cursor
+// at its end (where Tab leaves it): a box scrolled to its end would show a
+// character at its left border that is not the first. The widest texts come
+// from p > 1; the box as laid out holds seven characters.
+TEST_F(WindowTest, EveryResultIsReadableWhole)
+{
+    enum Fit { AsLaidOut, Wider, SmallerFont };
+    const struct {
+        const char *entry;
+        const char *texts[3];
+        Fit fits[3];
+    } cases[] = {
+        {"0,3", {"3,33333", "18,88889", "7,77778"}, {AsLaidOut, Wider, AsLaidOut}},
+        {"0,01", {"100", "19900", "9900,00002"}, {AsLaidOut, AsLaidOut, Wider}},
+        {"0", {"10000", "199990000", "99990000,00207"}, {AsLaidOut, Wider, Wider}},
+        {"0,00001", {"100000", "19999899999,9998", "9999900000,02054"}, {AsLaidOut, Wider, Wider}},
+        {"01,23456789012345e1230", {"-3,04831575064773E2460", "-6,09663150129547E2460", "-9,29222891564706E4920"},
+            {SmallerFont, SmallerFont, SmallerFont}},
+        {"0,5", {"2", "6", "2"}, {AsLaidOut, AsLaidOut, AsLaidOut}}, // back to the laid-out box
+    };
+    const QRect laidOut[] = {{280, 224, 73, 32}, {280, 264, 73, 32}, {280, 304, 73, 32}};
+    constexpr int kRightEdge = 498; // the page's, where Label11 ends
+    constexpr int kLaidOutFont = 19;
+
+    // The cursor positions nearest the box's left and right borders: with the
+    // text cursor at the end of the text, where Tab leaves it, the first is
+    // not 0 once the text scrolls; with the cursor at the start the second is
+    // not the text's end once the text is cut off.
+    const auto firstShown = [](varianza::ui::EditBox *box) {
+        box->setCursorPosition(static_cast<int>(box->text().size()));
+        box->grab(); // QLineEdit settles its scrolling when it paints
+        return box->cursorPositionAt(QPoint(3, box->height() / 2));
+    };
+    const auto lastShown = [](varianza::ui::EditBox *box) {
+        box->setCursorPosition(0);
+        box->grab();
+        return box->cursorPositionAt(QPoint(box->width() - 3, box->height() / 2));
+    };
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        form->Edit1->setText(QString::fromLatin1(c.entry));
+        press();
+        for (std::size_t i = 0; i < 3; ++i) {
+            varianza::ui::EditBox *box = resultBoxes()[i];
+            SCOPED_TRACE(name(box));
+            const QString text = QString::fromLatin1(c.texts[i]);
+            ASSERT_EQ(box->text().toStdString(), text.toStdString());
+            EXPECT_EQ(box->toolTip(), text);
+            EXPECT_EQ(firstShown(box), 0);
+            EXPECT_EQ(lastShown(box), text.size());
+
+            const QRect rect = box->geometry();
+            EXPECT_EQ(rect.topLeft(), laidOut[i].topLeft());
+            EXPECT_EQ(rect.height(), laidOut[i].height());
+            EXPECT_LE(rect.x() + rect.width(), kRightEdge);
+            // What the box grew by covers no other control.
+            const QRect grown = rect.adjusted(laidOut[i].width(), 0, 0, 0);
+            for (const QWidget *other : box->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (other != box) {
+                    SCOPED_TRACE(name(other));
+                    EXPECT_FALSE(grown.intersects(other->geometry()));
+                }
+            }
+            switch (c.fits[i]) {
+            case AsLaidOut:
+                EXPECT_EQ(rect, laidOut[i]);
+                EXPECT_EQ(box->font().pixelSize(), kLaidOutFont);
+                break;
+            case Wider:
+                EXPECT_GT(rect.width(), laidOut[i].width());
+                EXPECT_EQ(box->font().pixelSize(), kLaidOutFont);
+                break;
+            case SmallerFont: {
+                EXPECT_GT(rect.width(), laidOut[i].width());
+                const int size = box->font().pixelSize();
+                EXPECT_LT(size, kLaidOutFont);
+                // One size up, the text would be wider than the widest box's
+                // room inside its border.
+                QFont larger = box->font();
+                larger.setPixelSize(size + 1);
+                const int room = kRightEdge - rect.x() - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+                EXPECT_GT(qRound(QFontMetricsF(larger).horizontalAdvance(text)), room);
+                break;
+            }
+            }
+        }
+    }
+}
+
+// A result box left with the cursor in a long text shows its start again.
+TEST_F(WindowTest, AResultBoxThatLosesTheFocusShowsItsTextFromTheStart)
+{
+    form->Edit1->setText(QStringLiteral("0,3"));
+    press();
+    form->Edit3->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Edit3, Qt::Key_End);
+    QTest::keyClicks(form->Edit3, QStringLiteral("0123456789"));
+    form->Edit3->grab();
+    ASSERT_GT(form->Edit3->cursorPositionAt(QPoint(3, 16)), 0); // the user's own text scrolls
+    EXPECT_EQ(form->Edit3->toolTip(), QStringLiteral("18,888890123456789"));
+
+    QTest::keyClick(form->Edit3, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->Edit4);
+    form->Edit3->grab();
+    EXPECT_EQ(form->Edit3->cursorPositionAt(QPoint(3, 16)), 0);
+}
+
 TEST_F(WindowTest, FailingPressShowsTheErrorBoxAndKeepsTheEntry)
 {
     ErrorBoxWatcher watcher;
@@ -262,6 +372,24 @@ TEST_F(WindowTest, FailingPressShowsTheErrorBoxAndKeepsTheEntry)
     press();
     expectResults("2", "6", "2");
     EXPECT_EQ(watcher.seen.size(), 1U);
+}
+
+TEST_F(WindowTest, ErrorBoxStandsOverTheWindow)
+{
+    const QWidget *parent = nullptr;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&parent] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        parent = box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+    });
+    watcher.start();
+    QTest::keyClicks(form->Edit1, QStringLiteral("0.5"));
+    press();
+    EXPECT_EQ(parent, form.get());
 }
 
 // A pasted text may hold a NUL character; the box quotes the whole entry.
@@ -516,6 +644,19 @@ TEST(WindowScaling, At120DpiEveryEdgeAndFontGrowsByTheMeasuredFactor)
         EXPECT_EQ(label->height(), label->fontMetrics().height());
     }
     EXPECT_EQ(form.Label7->pos(), QPoint(factor.scaled(120), 0));
+
+    // The widest result still shows whole, within the scaled page.
+    form.show();
+    const QString widest = QStringLiteral("-9,29222891564706E4920");
+    form.setResultText(varianza::ResultBox::Variance, widest.toStdString());
+    const QRect laidOut = factor.scaled(QRect(280, 304, 73, 32));
+    EXPECT_EQ(form.Edit4->geometry().topLeft(), laidOut.topLeft());
+    EXPECT_GT(form.Edit4->width(), laidOut.width());
+    EXPECT_LE(form.Edit4->geometry().right() + 1, page->width());
+    EXPECT_LT(form.Edit4->font().pixelSize(), factor.scaled(19));
+    form.Edit4->setCursorPosition(static_cast<int>(widest.size()));
+    form.Edit4->grab();
+    EXPECT_EQ(form.Edit4->cursorPositionAt(QPoint(3, laidOut.height() / 2)), 0);
 }
 
 } // namespace
