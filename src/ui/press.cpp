@@ -136,7 +136,7 @@ Press::~Press()
         const std::lock_guard lock(m_link->mutex);
         m_link->press = nullptr;
     }
-    if (m_running) {
+    if (m_running && QCoreApplication::instance() != nullptr) {
         // The window is going away during a press: the program is ending.
         // The worker finds no one to report to and ends with the process.
         QCoreApplication::instance()->removeEventFilter(this);
