@@ -5,8 +5,9 @@
 
 p = 0,0000000276 sums 2.1e9 terms, several seconds. Meanwhile the window
 must answer the window manager's pings (_NET_WM_PING, as GNOME and KDE send
-them to find hung windows) within a second, take what is typed as if it had
-waited in the queue, and end at once, with exit code 0, when it is closed.
+them to find hung windows) within a second, draw again what another window
+uncovers, take what is typed as if it had waited in the queue, and end at
+once, with exit code 0, when it is closed.
 Needs python-xlib (Debian's python3-xlib, for the system's python3).
 """
 
@@ -17,8 +18,11 @@ import time
 import unittest
 
 from window_e2e import SessionTest
-from xping import Pinger, clipboard_owned, clipboard_text
-from xsession import BUTTON1, EDIT1, Failure, Program, wait_for
+from xping import MAGENTA, Pinger, clipboard_owned, clipboard_text, cover
+from xsession import BUTTON1, EDIT1, Failure, Program, Screenshot, wait_for
+
+AQUA = (0, 255, 255)
+LABEL8 = (80, 32, 357, 24)  # "Speranza matematica M(X) e Varianza", on aqua
 
 LONGEST = "0,0000000276"
 TYPED_DURING = "12"
@@ -41,7 +45,7 @@ def start_longest_press(session, log_name):
 
 
 class LongestPress(SessionTest):
-    def test_pings_answered_and_typing_kept_during_the_longest_press(self):
+    def test_pings_answered_window_drawn_and_typing_kept_during_the_longest_press(self):
         program = start_longest_press(self.session, "ping.log")
         display_name = self.session.env["DISPLAY"]
         self.assertIsNone(clipboard_text(display_name))
@@ -51,10 +55,21 @@ class LongestPress(SessionTest):
         pinger.start()
         try:
             program.click(BUTTON1)
+            # A part of the window uncovered while the series are summed is
+            # drawn again at once, not left as the covering window left it.
+            time.sleep(0.3)
+            label = program.area(LABEL8)
+            cover(display_name, label, 0.3)
+            last = {}
+
+            def label_drawn():
+                last["colours"] = Screenshot(self.session).colours(*label)
+                return last["colours"][MAGENTA] == 0 and last["colours"][AQUA] > label[2] * label[3] // 2
+
+            wait_for("the uncovered label drawn again", 2, label_drawn, lambda: last["colours"].most_common(3))
             # Typed while the series are summed: to the end of the entry, then
             # the whole entry to the clipboard, which the press's end lets
             # through in this order.
-            time.sleep(0.3)
             program.click(EDIT1)
             self.session.run("xdotool", "key", "End")
             program.type(TYPED_DURING)

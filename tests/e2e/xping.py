@@ -1,11 +1,13 @@
-"""The window seen from the window manager's side, through python-xlib
-(Debian's python3-xlib): pings it as a window manager does, and reads the
-clipboard it fills.
+"""The window seen from the rest of the desktop, through python-xlib
+(Debian's python3-xlib): pinged as a window manager pings it, covered by
+another window, and read from the clipboard it fills.
 
 Pinger sends _NET_WM_PING to the program's window, one ping at a time, and
 records how long each reply takes; a window whose thread is busy answers
-only when it is free again. clipboard_text reads the CLIPBOARD selection as
-any other program would paste it.
+only when it is free again. cover puts a magenta window over part of the
+screen for a moment: what it covered must be drawn again by its owner.
+clipboard_text reads the CLIPBOARD selection as another program would paste
+it.
 """
 
 import select
@@ -89,6 +91,29 @@ class Pinger(threading.Thread):
         if self.error:
             raise self.error
         return self.latencies
+
+
+MAGENTA = (255, 0, 255)
+
+
+def cover(display_name, rect, seconds):
+    """Covers the (left, top, width, height) part of the screen with a
+    magenta window for `seconds`, then takes it away."""
+    connection = display.Display(display_name)
+    try:
+        screen = connection.screen()
+        left, top, width, height = rect
+        # Override-redirect: no window manager frames it or moves it.
+        window = screen.root.create_window(
+            left, top, width, height, 0, screen.root_depth, X.InputOutput, X.CopyFromParent,
+            background_pixel=screen.default_colormap.alloc_color(0xFFFF, 0, 0xFFFF).pixel, override_redirect=True)
+        window.map()
+        connection.sync()
+        time.sleep(seconds)
+        window.destroy()
+        connection.sync()
+    finally:
+        connection.close()
 
 
 def clipboard_text(display_name, timeout=5.0):
