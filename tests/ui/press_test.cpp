@@ -4,7 +4,6 @@
 // they decide themselves when the window's thread takes the press's end
 // from its queue.
 
-#include "core/errors.h"
 #include "core/numtext.h"
 #include "ui/controls.h"
 #include "ui/press.h"
