@@ -92,11 +92,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         press = form->findChild<Press *>();
         ASSERT_NE(press, nullptr);
+        endSpy = std::make_unique<QSignalSpy>(press, &Press::ended);
         hand.emplace(form->windowHandle());
     }
 
     void TearDown() override
     {
+        endSpy.reset();
         Form1 = nullptr;
         form.reset();
         noErrorBox.reset();
@@ -220,7 +222,6 @@ TEST(PressMachinery, WorkerSetsTheFloatingPointModeItself)
 
 TEST_F(PressTest, BoxesChangeOnlyWhenThePressEnds)
 {
-    endSpy = std::make_unique<QSignalSpy>(press, &Press::ended);
     enter(QStringLiteral("0,3"));
     hand->click(form->Button1);
     ASSERT_TRUE(press->isRunning());
@@ -237,7 +238,6 @@ TEST_F(PressTest, BoxesChangeOnlyWhenThePressEnds)
 // hides the results again).
 TEST_F(PressTest, InputDuringAPressIsDeliveredAfterItInOrder)
 {
-    endSpy = std::make_unique<QSignalSpy>(press, &Press::ended);
     QStringList log;
     QObject::connect(form->Edit1, &QLineEdit::textChanged, [&log](const QString &text) { log << text; });
     QObject::connect(form->Edit4, &QLineEdit::textChanged, [&log](const QString &text) { log << "V " + text; });
@@ -263,7 +263,6 @@ TEST_F(PressTest, InputDuringAPressIsDeliveredAfterItInOrder)
 // and what follows the click waits for that second press in turn.
 TEST_F(PressTest, SecondClickMakesASecondPressAfterTheFirst)
 {
-    endSpy = std::make_unique<QSignalSpy>(press, &Press::ended);
     QStringList log;
     QObject::connect(press, &Press::ended, [&log] { log << "ended"; });
     QObject::connect(form->Edit1, &QLineEdit::textChanged, [&log](const QString &text) { log << text; });
@@ -285,7 +284,6 @@ TEST_F(PressTest, SecondClickMakesASecondPressAfterTheFirst)
 // The wheel waits too: the page scrolls only after the press.
 TEST_F(PressTest, WheelDuringAPressScrollsAfterIt)
 {
-    endSpy = std::make_unique<QSignalSpy>(press, &Press::ended);
     form->resize(300, 200);
     auto *area = form->findChild<QScrollArea *>();
     ASSERT_NE(area, nullptr);
@@ -303,7 +301,6 @@ TEST_F(PressTest, WheelDuringAPressScrollsAfterIt)
 // regional settings say by the time the series are summed.
 TEST_F(PressTest, ResultsKeepTheSeparatorThePressStartedWith)
 {
-    endSpy = std::make_unique<QSignalSpy>(press, &Press::ended);
     enter(QStringLiteral("0,3"));
     hand->click(form->Button1);
     ASSERT_TRUE(press->isRunning());
@@ -317,7 +314,6 @@ TEST_F(PressTest, ResultsKeepTheSeparatorThePressStartedWith)
 // box.
 TEST_F(PressTest, ErrorOfThePressShowsInTheErrorBoxThenTheHeldInputFollows)
 {
-    endSpy = std::make_unique<QSignalSpy>(press, &Press::ended);
     enter(QStringLiteral("0,5"));
     hand->click(form->Button1);
     waitUntilIdle();
