@@ -76,9 +76,39 @@ std::string conversionErrorMessage(std::string_view entry)
     return message;
 }
 
+std::string probabilityTooSmallMessage(char separator)
+{
+    // "\xE8" and "\xF9" are the Latin-1 bytes of e-grave and u-grave, as in
+    // every window text.
+    return "Il valore di p \xE8 troppo piccolo: il pi\xF9 piccolo accettato \xE8 "
+        + formatGeneral(kSmallestProbability, separator);
+}
+
+PreparedPress preparePress(CalculationWindow &window)
+{
+    const char separator = decimalSeparator();
+
+    if (window.entryText().empty())
+        window.setEntryText(kUpperClamp);
+    else if (compareOrdinal(window.entryText(), kUpperClamp) > 0)
+        window.setEntryText(kUpperClamp);
+
+    if (compareOrdinal(window.entryText(), kLowerClamp) <= 0)
+        window.setEntryText(lowReplacement(separator));
+
+    const std::string entry = window.entryText();
+    const std::optional<Extended> p = parseExtended(entry, separator);
+    if (!p)
+        throw EConvertError(conversionErrorMessage(entry));
+    // Refused here, before anything is summed, with the separator of this
+    // press; the series only keep a backstop of their own.
+    if (!probabilityIsSummable(*p))
+        throw EProbabilityTooSmall(probabilityTooSmallMessage(separator));
+    return {*p, separator};
+}
+
 ResultTriple computeResults(Extended p)
 {
-    // bothMoments refuses a p too small to sum before anything is summed.
     // Each group is checked as soon as it is done, so the error reported is
     // the one the first failing step raised.
     clearFpFlags();
@@ -99,24 +129,8 @@ ResultTriple computeResults(Extended p)
     return rounded;
 }
 
-void calculate(CalculationWindow &window)
+void showResults(CalculationWindow &window, const ResultTriple &results, char separator)
 {
-    const char separator = decimalSeparator();
-
-    if (window.entryText().empty())
-        window.setEntryText(kUpperClamp);
-    else if (compareOrdinal(window.entryText(), kUpperClamp) > 0)
-        window.setEntryText(kUpperClamp);
-
-    if (compareOrdinal(window.entryText(), kLowerClamp) <= 0)
-        window.setEntryText(lowReplacement(separator));
-
-    const std::string entry = window.entryText();
-    const std::optional<Extended> p = parseExtended(entry, separator);
-    if (!p)
-        throw EConvertError(conversionErrorMessage(entry));
-
-    const ResultTriple results = computeResults(*p);
     const std::array<std::string, 3> texts {
         formatGeneral(results.meanX, separator),
         formatGeneral(results.meanX2, separator),
@@ -129,6 +143,12 @@ void calculate(CalculationWindow &window)
     window.setResultText(ResultBox::MeanX, texts[0]);
     window.setResultText(ResultBox::MeanX2, texts[1]);
     window.setResultText(ResultBox::Variance, texts[2]);
+}
+
+void calculate(CalculationWindow &window)
+{
+    const PreparedPress press = preparePress(window);
+    showResults(window, computeResults(press.p), press.separator);
 }
 
 } // namespace varianza

@@ -16,6 +16,13 @@
 //   6. only then the three result boxes are made visible and given their
 //      texts, so an error never leaves a fresh result beside a stale one.
 //
+// The window runs step 5, the long one, on a worker thread while it goes on
+// serving the user, so the press comes in three parts: preparePress (steps 1
+// to 4, on the window's thread: it is the only reader of the process-wide
+// decimal separator), computeResults (step 5, pure arithmetic on its
+// argument) and showResults (step 6, back on the window's thread, with the
+// separator the press started with). calculate runs the three in a row.
+//
 // With separator ',': "0,3" -> "3,33333", "18,88889", "7,77778";
 //                     "0"   -> entry "0,0001", "10000", "199990000", "99990000,00207".
 
@@ -56,14 +63,36 @@ int compareOrdinal(std::string_view a, std::string_view b);
 // The entry after the clamping of steps 1 and 2 (pure form, for tests and tools).
 std::string clampedEntry(std::string_view entry, char separator);
 
-// Steps 4 and 5 for a parsed p: the three results rounded to five decimals.
-// Throws EProbabilityTooSmall or a floating-point error.
+// What a press takes from the entry: p, and the separator its result texts
+// are written with.
+struct PreparedPress {
+    Extended p;
+    char separator;
+};
+
+// Steps 1 to 4: reads the decimal separator once, clamps the entry, parses
+// it and refuses a p too small to sum. Throws EConvertError or
+// EProbabilityTooSmall; the entry keeps any replacement written before.
+PreparedPress preparePress(CalculationWindow &window);
+
+// Step 5 for an accepted p: the three results rounded to five decimals.
+// Reads nothing but its argument and the calling thread's floating-point
+// unit, so it may run on any thread whose floating-point mode is set.
+// Throws a floating-point error (and the series' own error for a p that
+// preparePress would have refused).
 ResultTriple computeResults(Extended p);
+
+// Step 6: makes the three boxes visible and writes the results' texts.
+void showResults(CalculationWindow &window, const ResultTriple &results, char separator);
+
+// The message that refuses a p below the smallest the series can sum.
+std::string probabilityTooSmallMessage(char separator);
 
 // The message of the conversion error for an entry text.
 std::string conversionErrorMessage(std::string_view entry);
 
-// The whole press, using the process-wide decimal separator.
+// The whole press, using the process-wide decimal separator:
+// showResults(window, computeResults(p), separator) after preparePress.
 void calculate(CalculationWindow &window);
 
 } // namespace varianza

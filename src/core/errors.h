@@ -71,10 +71,15 @@ public:
 };
 
 // A probability too small for the series to be summed (it includes p = 0,
-// whose series never ends).
+// whose series never ends). A press refuses such p with the window's
+// message; the series themselves throw the plain one.
 class EProbabilityTooSmall : public Exception {
 public:
     using Exception::Exception;
+    EProbabilityTooSmall()
+        : Exception("p too small for the series")
+    {
+    }
 };
 
 // Throws the error for the first flag that matters, if any: an overflow is

@@ -1,7 +1,6 @@
 #include "moments.h"
 
 #include "errors.h"
-#include "numtext.h"
 
 namespace varianza {
 
@@ -21,7 +20,9 @@ using series::nextIndex;
 
 void refuseProbabilityTooSmall()
 {
-    throw EProbabilityTooSmall(probabilityTooSmallMessage(decimalSeparator()));
+    // Only a backstop: a press refuses such p itself, in the window's words,
+    // before anything is summed.
+    throw EProbabilityTooSmall();
 }
 
 bool probabilityIsSummable(Extended p)

@@ -1,7 +1,6 @@
 #include "numtext.h"
 
 #include "fpenv.h"
-#include "moments.h"
 
 #include <array>
 #include <cassert>
@@ -311,13 +310,6 @@ char decimalSeparator()
 void setDecimalSeparator(char separator)
 {
     g_decimalSeparator = separator;
-}
-
-std::string probabilityTooSmallMessage(char separator)
-{
-    // "è" and "à" are the Latin-1 bytes 0xE8 and 0xE0, as in every window text.
-    return "Il valore di p \xE8 troppo piccolo: il pi\xF9 piccolo accettato \xE8 "
-        + formatGeneral(kSmallestProbability, separator);
 }
 
 } // namespace varianza

@@ -60,7 +60,4 @@ Extended powerOfTen(int e);
 char decimalSeparator();
 void setDecimalSeparator(char separator);
 
-// The message that refuses a p below the smallest the series can sum.
-std::string probabilityTooSmallMessage(char separator);
-
 } // namespace varianza

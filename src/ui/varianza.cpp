@@ -4,6 +4,7 @@
 #include "ui/app.h"
 #include "ui/controls.h"
 #include "ui/cursors.h"
+#include "ui/press.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -124,7 +125,8 @@ auto guarded(TForm1 *form, void (TForm1::*handler)())
     return [form, handler] { varianza::ui::runGuarded([form, handler] { (form->*handler)(); }); };
 }
 
-// The wait pointer for as long as a press lasts.
+// The wait pointer while a press reads its entry; the press keeps it up
+// while its series are summed.
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -150,6 +152,7 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     , m_scaling(scalingFor(screenDpi))
     , m_scrollArea(new QScrollArea(this))
     , m_page(new QWidget)
+    , m_press(new varianza::ui::Press(this))
 {
     using varianza::ui::EditBox;
     using varianza::ui::PushButton;
@@ -269,9 +272,20 @@ void TForm1::Button2Click()
 
 void TForm1::Button1Click()
 {
+    // A click held during a press comes after it; a press asked for in
+    // another way meanwhile (by assistive technology, say) waits its turn
+    // the same way.
+    if (m_press->isRunning()) {
+        m_press->afterPress([this] { varianza::ui::runGuarded([this] { Button1Click(); }); });
+        return;
+    }
     const WaitCursor wait;
-    varianza::calculate(*this);
-    varianza::ui::announceResults(*this);
+    const varianza::PreparedPress prepared = varianza::preparePress(*this);
+    m_press->start([p = prepared.p] { return varianza::computeResults(p); },
+        [this, separator = prepared.separator](const varianza::ResultTriple &results) {
+            varianza::showResults(*this, results, separator);
+            varianza::ui::announceResults(*this);
+        });
 }
 
 void TForm1::Edit1Change()

@@ -7,10 +7,13 @@
 // boxes Edit2, Edit3 and Edit4.
 //
 // Core call: "Calcola" (Button1) runs Button1Click, which hands the window
-// to varianza::calculate(). The calculation sees the window only through the
-// four operations of varianza::CalculationWindow, implemented here: read the
-// entry, write the entry, show or hide a result box, write a result box.
-// Texts cross that line as Latin-1 bytes.
+// to the calculation (core/calculation.h): the entry is read, clamped and
+// parsed at once, the series are summed on a worker thread while the window
+// stays alive, and the results are shown when they are done (ui/press.h).
+// The calculation sees the window only through the four operations of
+// varianza::CalculationWindow, implemented here: read the entry, write the
+// entry, show or hide a result box, write a result box. Texts cross that
+// line as Latin-1 bytes.
 //
 // Display: the calculation may rewrite the entry (which hides the results
 // through Edit1Change), then shows the three boxes and writes M(X), M(X^2)
@@ -35,6 +38,7 @@ class QScrollArea;
 
 namespace varianza::ui {
 class EditBox;
+class Press;
 class PushButton;
 class ResultEditBox;
 
@@ -88,6 +92,7 @@ private:
     varianza::ui::ScaleRatio m_scaling;
     QScrollArea *m_scrollArea;
     QWidget *m_page;
+    varianza::ui::Press *m_press;
 };
 
 // The program's one window, owned by the application's start-up code.

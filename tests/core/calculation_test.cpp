@@ -1,9 +1,14 @@
 #include "core/calculation.h"
 
 #include "core/errors.h"
+#include "core/moments.h"
 #include "test_support.h"
 
 #include <gmock/gmock.h>
+
+#include <optional>
+#include <thread>
+#include <utility>
 
 namespace varianza {
 namespace {
@@ -236,6 +241,83 @@ TEST_F(CoreTest, SecondPressWritesNothingIntoTheEntry)
     EXPECT_EQ(window.entry, "0,0001");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(window.results[i], first[i]);
+}
+
+// The window runs a press in three parts, the arithmetic on a worker thread.
+// The first part reads the separator and settles everything that depends on
+// it; the result texts are written with that separator even when the
+// regional settings change while the series run.
+TEST_F(CoreTest, PressInPartsKeepsTheSeparatorItStartedWith)
+{
+    FakeWindow window;
+    window.entry = "0";
+    window.results[0] = "old";
+    const PreparedPress press = preparePress(window);
+    EXPECT_EQ(window.entry, "0,0001");
+    EXPECT_EQ(press.separator, ',');
+    EXPECT_TRUE(test::sameBits(press.p, *parseExtended("0,0001", ',')));
+    EXPECT_EQ(window.resultWrites, 0);
+    EXPECT_FALSE(window.visible[0]); // hidden by the replacement's change event
+
+    setDecimalSeparator('.');
+    const ResultTriple results = computeResults(press.p);
+    EXPECT_EQ(window.resultWrites, 0);
+    showResults(window, results, press.separator);
+    EXPECT_EQ(window.results[0], "10000");
+    EXPECT_EQ(window.results[2], "99990000,00207");
+    EXPECT_TRUE(window.visible[0] && window.visible[1] && window.visible[2]);
+}
+
+// The first part refuses a p too small to sum, worded with the separator of
+// the press; the series are never reached.
+TEST_F(CoreTest, PreparationRefusesWithTheSeparatorOfThePress)
+{
+    for (const char separator : {',', '.'}) {
+        SCOPED_TRACE(separator);
+        setDecimalSeparator(separator);
+        FakeWindow window;
+        window.entry = std::string("0") + separator + "0000000275";
+        const std::string expected
+            = std::string("Il valore di p \xE8 troppo piccolo: il pi\xF9 piccolo accettato \xE8 2") + separator
+            + "76E-8";
+        EXPECT_THAT([&] { preparePress(window); }, ThrowsMessage<EProbabilityTooSmall>(expected));
+        EXPECT_EQ(probabilityTooSmallMessage(separator), expected);
+    }
+    setDecimalSeparator(',');
+    FakeWindow window;
+    window.entry = "0,0000000276"; // the smallest accepted p
+    EXPECT_TRUE(test::sameBits(preparePress(window).p, kSmallestProbability));
+}
+
+// The arithmetic gives the same bits and the same errors on a thread of its
+// own, once that thread has set the floating-point mode.
+TEST_F(CoreTest, ArithmeticOnAnotherThreadGivesTheSameResults)
+{
+    for (const char *entry : {"0,3", "0,01", "01,25", "05e1231", "08e1232"}) {
+        SCOPED_TRACE(entry);
+        const Extended p = *parseExtended(entry, ',');
+        auto run = [p]() -> std::pair<std::optional<ResultTriple>, std::string> {
+            try {
+                return {computeResults(p), ""};
+            } catch (const Exception &error) {
+                return {std::nullopt, error.message()};
+            }
+        };
+        const auto here = run();
+        std::pair<std::optional<ResultTriple>, std::string> there;
+        std::thread worker([&] {
+            initFloatingPointMode();
+            there = run();
+        });
+        worker.join();
+        EXPECT_EQ(there.second, here.second);
+        ASSERT_EQ(there.first.has_value(), here.first.has_value());
+        if (here.first) {
+            EXPECT_TRUE(test::sameBits(there.first->meanX, here.first->meanX));
+            EXPECT_TRUE(test::sameBits(there.first->meanX2, here.first->meanX2));
+            EXPECT_TRUE(test::sameBits(there.first->variance, here.first->variance));
+        }
+    }
 }
 
 // The separator is read at each press: a change between presses applies to

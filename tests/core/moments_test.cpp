@@ -119,14 +119,14 @@ TEST_F(CoreTest, FusedLoopMatchesTheSeparateRoutines)
 TEST_F(CoreTest, SeriesRefuseProbabilitiesTheyCannotSum)
 {
     using test::ext;
-    using ::testing::HasSubstr;
     using ::testing::ThrowsMessage;
     const Extended below = kSmallestProbability * ext(1.0L - 0x1p-63L);
     // 1e-4950 and 1e-9 as the extended values nearest to them.
     for (Extended p : {ext(0.0L), ext(-0.0L), ext(0x0.000000000000003p-16385L), ext(0x8.9705f4136b4a597p-33L), below,
              ext(-1.0L), ext(static_cast<long double>(NAN))}) {
         SCOPED_TRACE(test::describe(p));
-        EXPECT_THAT([&] { MeanX(p); }, ThrowsMessage<EProbabilityTooSmall>(HasSubstr("2,76E-8")));
+        // Only the plain backstop: the press refuses such p in its own words.
+        EXPECT_THAT([&] { MeanX(p); }, ThrowsMessage<EProbabilityTooSmall>("p too small for the series"));
         EXPECT_THROW(MeanX2(p), EProbabilityTooSmall);
         EXPECT_THROW(bothMoments(p), EProbabilityTooSmall);
     }

@@ -1,5 +1,6 @@
 #include "core/numtext.h"
 #include "ui/controls.h"
+#include "ui/press.h"
 #include "ui/scaling.h"
 #include "ui/varianza.h"
 #include "ui_test_support.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -34,6 +36,8 @@ protected:
     void SetUp() override
     {
         varianza::setDecimalSeparator(',');
+        // A box where none belongs fails the test instead of hanging it.
+        noErrorBox.emplace(ErrorBoxWatcher::Boxes::Unexpected);
         form = std::make_unique<TForm1>(96);
         Form1 = form.get();
         form->show();
@@ -44,6 +48,7 @@ protected:
     {
         Form1 = nullptr;
         form.reset();
+        noErrorBox.reset();
         varianza::setDecimalSeparator('.');
     }
 
@@ -51,7 +56,20 @@ protected:
 
     std::vector<varianza::ui::EditBox *> resultBoxes() const { return {form->Edit2, form->Edit3, form->Edit4}; }
 
-    void press() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+    // The series are summed on a worker thread; the boxes change when the
+    // window's thread takes the press's end from its queue.
+    void waitForThePress() const
+    {
+        const auto *running = form->findChild<varianza::ui::Press *>();
+        ASSERT_NE(running, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([running] { return !running->isRunning(); }, 20000));
+    }
+
+    void press()
+    {
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        waitForThePress();
+    }
 
     void expectResults(const char *meanX, const char *meanX2, const char *variance) const
     {
@@ -71,6 +89,7 @@ protected:
         }
     }
 
+    std::optional<ErrorBoxWatcher> noErrorBox;
     std::unique_ptr<TForm1> form;
 };
 
@@ -513,6 +532,7 @@ TEST_F(WindowTest, FocusedButtonPressedBySpaceOrEnter)
         expectResultsHidden();
         form->Button1->setFocus(Qt::TabFocusReason);
         QTest::keyClick(form->Button1, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        waitForThePress();
         expectResults("3,33333", "18,88889", "7,77778");
         form->Edit1->clear();
     }
