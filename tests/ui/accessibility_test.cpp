@@ -81,6 +81,7 @@ TEST_F(AccessibilityTest, PressAnnouncesTheResultsOnCalcolaAndHidingThemClearsIt
 {
     QTest::keyClicks(form->Edit1, QStringLiteral("0,3"));
     QTest::mouseClick(form->Button1, Qt::LeftButton);
+    waitForThePress(*form);
 
     const QString announced = QStringLiteral("M(X) 3,33333, M(X^2) 18,88889, Varianza 7,77778");
     EXPECT_EQ(varianza::ui::resultsAnnouncement(*form), announced);
@@ -95,6 +96,7 @@ TEST_F(AccessibilityTest, PressAnnouncesTheResultsOnCalcolaAndHidingThemClearsIt
     // Minimising the window hides no result.
     QTest::keyClick(form->Edit1, Qt::Key_3);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
+    waitForThePress(*form);
     form->showMinimized();
     QCoreApplication::processEvents();
     EXPECT_EQ(accessible(form->Button1)->text(QAccessible::Description), announced);
@@ -105,6 +107,7 @@ TEST_F(AccessibilityTest, FailedPressAnnouncesNothing)
     QTest::keyClicks(form->Edit1, QStringLiteral("0x"));
     ErrorBoxWatcher watcher;
     QTest::mouseClick(form->Button1, Qt::LeftButton);
+    waitForThePress(*form);
     ASSERT_EQ(watcher.seen.size(), 1U);
     EXPECT_TRUE(accessible(form->Button1)->text(QAccessible::Description).isEmpty());
 }

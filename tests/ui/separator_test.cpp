@@ -144,7 +144,7 @@ protected:
         EXPECT_EQ(form->Edit1->text(), QString::fromLatin1(entry));
         ErrorBoxWatcher watcher;
         QTest::mouseClick(form->Button1, Qt::LeftButton);
-        QCoreApplication::processEvents();
+        waitForThePress(*form);
         for (const auto &box : watcher.seen)
             ADD_FAILURE() << "error box: " << box.text.toStdString();
         return {form->Edit2->text(), form->Edit3->text(), form->Edit4->text()};

@@ -5,9 +5,13 @@
 // belongs, a watcher told so fails the test with the box's text and closes
 // the box, so that the test goes on instead of waiting on it for ever.
 
+#include "ui/press.h"
+#include "ui/varianza.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -20,7 +24,17 @@ struct SeenErrorBox {
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
     Qt::WindowModality modality;
+    const QWidget *parent;
 };
+
+// The series are summed on a worker thread; the boxes change when the
+// window's thread takes the press's end from its queue.
+inline void waitForThePress(const TForm1 &form)
+{
+    const auto *running = form.findChild<varianza::ui::Press *>();
+    ASSERT_NE(running, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([running] { return !running->isRunning(); }, 20000));
+}
 
 // The watcher created last is the one that acts; the one before it acts
 // again once it is gone.
@@ -38,8 +52,8 @@ public:
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (current() != this || box == nullptr || !box->isVisible())
                 return;
-            seen.push_back(
-                {box->text(), box->windowTitle(), box->icon(), box->standardButtons(), box->windowModality()});
+            seen.push_back({box->text(), box->windowTitle(), box->icon(), box->standardButtons(), box->windowModality(),
+                box->parentWidget()});
             if (m_boxes == Boxes::Unexpected)
                 ADD_FAILURE() << "an error box appeared: \"" << box->text().toStdString() << "\"";
             if (QAbstractButton *ok = box->button(QMessageBox::Ok))

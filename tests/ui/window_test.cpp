@@ -56,14 +56,7 @@ protected:
 
     std::vector<varianza::ui::EditBox *> resultBoxes() const { return {form->Edit2, form->Edit3, form->Edit4}; }
 
-    // The series are summed on a worker thread; the boxes change when the
-    // window's thread takes the press's end from its queue.
-    void waitForThePress() const
-    {
-        const auto *running = form->findChild<varianza::ui::Press *>();
-        ASSERT_NE(running, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([running] { return !running->isRunning(); }, 20000));
-    }
+    void waitForThePress() const { ::waitForThePress(*form); }
 
     void press()
     {
@@ -395,20 +388,11 @@ TEST_F(WindowTest, FailingPressShowsTheErrorBoxAndKeepsTheEntry)
 
 TEST_F(WindowTest, ErrorBoxStandsOverTheWindow)
 {
-    const QWidget *parent = nullptr;
-    QTimer watcher;
-    watcher.setInterval(10);
-    QObject::connect(&watcher, &QTimer::timeout, [&parent] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        parent = box->parentWidget();
-        box->button(QMessageBox::Ok)->click();
-    });
-    watcher.start();
+    ErrorBoxWatcher watcher;
     QTest::keyClicks(form->Edit1, QStringLiteral("0.5"));
     press();
-    EXPECT_EQ(parent, form.get());
+    ASSERT_EQ(watcher.seen.size(), 1U);
+    EXPECT_EQ(watcher.seen[0].parent, form.get());
 }
 
 // A pasted text may hold a NUL character; the box quotes the whole entry.
