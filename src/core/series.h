@@ -131,9 +131,12 @@ Loop<Real, Index> start(Real p, Real epsilon, FromIndex fromIndex)
 struct Windowed {
     soft::Positive v;
 
-    friend Windowed operator*(Windowed a, Windowed b) { return {soft::multiplyPositive(a.v, b.v)}; }
-    friend Windowed operator+(Windowed a, Windowed b) { return {soft::addPositive(a.v, b.v)}; }
-    friend bool operator<(Windowed a, Windowed b) { return soft::lessPositive(a.v, b.v); }
+    VARIANZA_SOFT_INLINE friend Windowed operator*(Windowed a, Windowed b)
+    {
+        return {soft::multiplyPositive(a.v, b.v)};
+    }
+    VARIANZA_SOFT_INLINE friend Windowed operator+(Windowed a, Windowed b) { return {soft::addPositive(a.v, b.v)}; }
+    VARIANZA_SOFT_INLINE friend bool operator<(Windowed a, Windowed b) { return soft::lessPositive(a.v, b.v); }
 };
 
 // Positive normal numbers whose exponent lies within this distance of 1's.
