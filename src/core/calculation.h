@@ -21,7 +21,6 @@
 
 #include "extended.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 
