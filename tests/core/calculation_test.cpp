@@ -200,8 +200,14 @@ TEST_F(CoreTest, OverflowsAreReportedWithTheirMessage)
     }
 }
 
-// The borders of the overflow: the variance's rounding overflows from about
-// 4.153e1231, the variance itself from about 7.385e1232.
+// The border of the overflow in the rounding of the variance, from about
+// 4.153e1231 up. The variance itself overflows from about 7.385e1232, but
+// no test can tell that step from the rounding after it: both end the press
+// with the same error before any box is touched, and a raised flag stays
+// raised until the next clearing, so without the check after the variance
+// step the rounding's check reports the same overflow. Deleting that check
+// changes nothing a user sees, and nothing here fails; the check is there
+// so that each step answers for its own flags.
 TEST_F(CoreTest, OverflowBorders)
 {
     EXPECT_NO_THROW(computeResults(*parseExtended("4,152e1231", ',')));
