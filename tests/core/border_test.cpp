@@ -55,14 +55,18 @@ TEST_F(CoreTest, SmallProbabilitiesGiveTheLoopAsWritten)
     }
 }
 
-// Below the border, where MeanX2 needs more terms than the index counts, the
-// loop stops at the last index and refuses, whichever way it runs; this is
-// the backstop behind the refusal of such p before any summing.
+// Below the border, where MeanX2 (at 2.7e-8) or both series (at 1.5e-8)
+// need more terms than the index counts, the loop stops at the last index
+// and refuses, whichever way it runs; this is the backstop behind the
+// refusal of such p before any summing.
 TEST_F(CoreTest, LoopsStopAtTheLastIndex)
 {
-    const Extended p = *parseExtended("0,000000027", ',');
-    EXPECT_ANY_THROW(series::sumBoth(p, SeriesEpsilon, [](std::int32_t k) { return extendedFromInt(k); }));
-    EXPECT_ANY_THROW(asWritten(p));
+    for (const char *text : {"0,000000027", "0,000000015"}) {
+        SCOPED_TRACE(text);
+        const Extended p = *parseExtended(text, ',');
+        EXPECT_ANY_THROW(series::sumBoth(p, SeriesEpsilon, [](std::int32_t k) { return extendedFromInt(k); }));
+        EXPECT_ANY_THROW(asWritten(p));
+    }
 }
 
 } // namespace

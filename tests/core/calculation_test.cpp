@@ -201,12 +201,13 @@ TEST_F(CoreTest, OverflowsAreReportedWithTheirMessage)
 }
 
 // The border of the overflow in the rounding of the variance, from about
-// 4.153e1231 up. The variance itself overflows from about 7.385e1232, but
-// no test can tell that step from the rounding after it: both end the press
-// with the same error before any box is touched, and a raised flag stays
-// raised until the next clearing, so without the check after the variance
-// step the rounding's check reports the same overflow. Deleting that check
-// changes nothing a user sees, and nothing here fails; the check is there
+// 4.153e1231 up. The variance itself overflows from about 7.385e1232, and
+// the moments from about 7.7e2465, but no test can tell those steps from
+// the rounding after them: every step ends the press with the same error
+// before any box is touched, and a raised flag stays raised until the next
+// clearing, so without the check after the moments or after the variance
+// the rounding's check reports the same overflow. Deleting either check
+// changes nothing a user sees, and nothing here fails; the checks are there
 // so that each step answers for its own flags.
 TEST_F(CoreTest, OverflowBorders)
 {
