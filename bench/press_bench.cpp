@@ -99,7 +99,11 @@ void BM_LongestPress(benchmark::State &state)
 }
 
 // The press and its chain timed alternately, so that a load on the machine
-// falls on both alike; the counter is the median of the per-round ratios.
+// falls on both alike; press/chain is the median of the per-round ratios.
+// On a shared machine the rounds split in two: most show the press at the
+// chain's pace, and some, where another program held the same core, show it
+// slowed far more than the chain (the press uses more of the core). The
+// tenth percentile, quiet, is the ratio of the undisturbed rounds.
 void BM_PressOverChain(benchmark::State &state)
 {
     const Extended p = probability(state.range(0));
@@ -120,6 +124,7 @@ void BM_PressOverChain(benchmark::State &state)
     }
     std::sort(ratios.begin(), ratios.end());
     state.counters["press/chain"] = ratios[ratios.size() / 2];
+    state.counters["quiet"] = ratios[ratios.size() / 10];
 }
 
 #if VARIANZA_NATIVE_EXTENDED

@@ -93,7 +93,7 @@ Sums sumBoth(long double q, long double epsilon)
         "movl %[tf], %[ef]\n\t"  //
         // MeanX and MeanX2 together, until t1 < epsilon. The index moves
         // on as soon as fild has read it; past INT32_MAX it turns negative.
-        ".p2align 4\n"             //
+        ".p2align 6\n"             //
         "1:\n\t"                   //
         "fld %%st(1)\n\t"          // q d q s1 s2
         "fmul %%st(1), %%st\n\t"   // d' d q s1 s2       the chain, first
@@ -134,7 +134,7 @@ Sums sumBoth(long double q, long double epsilon)
         "movl %[k], %[km]\n\t"     //
         "jmp 6f\n"                 //
         // MeanX2 alone, until t2 < epsilon.
-        ".p2align 4\n"             //
+        ".p2align 6\n"             //
         "5:\n\t"                   //
         "fld %%st(1)\n\t"          // q d q s1 s2
         "fmul %%st(1), %%st\n\t"   // d' d q s1 s2
