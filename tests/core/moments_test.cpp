@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -232,6 +233,9 @@ protected:
         clearFpFlags();
         const series::Both<long double> a = fast(p, epsilon);
         EXPECT_EQ(raisedFpFlags(), 0U);
+        // Nor underflow, which the program does not read but the kernel's
+        // float store would raise outside its range.
+        EXPECT_EQ(std::fetestexcept(FE_UNDERFLOW), 0);
         const series::Both<long double> b = written(p, epsilon);
         EXPECT_EQ(a.meanX.passes, b.meanX.passes);
         EXPECT_EQ(a.meanX2.passes, b.meanX2.passes);
