@@ -37,13 +37,12 @@ TEST_F(CoreTest, SmallestAcceptedProbabilityEndsWithinTheIndexRange)
 }
 
 // The press's loop against the loop as written for p from the border up to
-// 0.0001, where each press takes from a hundred million to two billion
-// passes.
+// 0.0001, where each press takes from a million to two billion passes.
 TEST_F(CoreTest, SmallProbabilitiesGiveTheLoopAsWritten)
 {
     std::mt19937_64 random(2760);
     std::uniform_real_distribution<double> logUniform(std::log10(2.76e-8), -4.0);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 24; ++i) {
         const Extended p = test::ext(std::pow(10.0, logUniform(random)));
         SCOPED_TRACE(test::describe(p));
         const Moments both = bothMoments(p);
