@@ -5,9 +5,11 @@
 // of as many dependent multiplications. The benchmark measures both in the
 // same run and reports their ratio.
 //
-// On x86 it also runs the loop of a press (series.h) once with the native
-// long double and once with SoftExtended, the software type other processors
-// use, and reports how much slower the software one is.
+// It also times the loop as written (series.h), which the press runs where
+// the hand-scheduled x87 loop does not. On x86 it runs the loop of a press
+// once with the native long double and once with SoftExtended, the software
+// type other processors use, and reports how much slower the software one
+// is, and how much its passes on numbers taken apart save.
 
 #include "core/calculation.h"
 #include "core/fpenv.h"
@@ -49,16 +51,17 @@ void BM_Press(benchmark::State &state)
     state.counters["passes"] = varianza::meanX2Series(p).passes;
 }
 
-void BM_SeparateRoutines(benchmark::State &state)
+// The loop as written (series.h), which the press runs where the x87 loop
+// cannot: both series summed with the compiler's own code.
+void BM_PressAsWritten(benchmark::State &state)
 {
     const Extended p = probability(state.range(0));
     for (auto _ : state) {
         Extended input = p;
         benchmark::DoNotOptimize(input);
-        Extended m = varianza::MeanX(input);
-        Extended m2 = varianza::MeanX2(input);
-        benchmark::DoNotOptimize(m);
-        benchmark::DoNotOptimize(m2);
+        auto both = varianza::series::sumAsWritten(
+            input, varianza::SeriesEpsilon, [](std::int32_t k) { return varianza::extendedFromInt(k); });
+        benchmark::DoNotOptimize(both);
     }
 }
 
@@ -96,7 +99,11 @@ void BM_LongestPress(benchmark::State &state)
 }
 
 // The press and its chain timed alternately, so that a load on the machine
-// falls on both alike; the counter is the median of the per-round ratios.
+// falls on both alike; press/chain is the median of the per-round ratios.
+// On a shared machine the rounds split in two: most show the press at the
+// chain's pace, and some, where another program held the same core, show it
+// slowed far more than the chain (the press uses more of the core). The
+// tenth percentile, quiet, is the ratio of the undisturbed rounds.
 void BM_PressOverChain(benchmark::State &state)
 {
     const Extended p = probability(state.range(0));
@@ -117,6 +124,7 @@ void BM_PressOverChain(benchmark::State &state)
     }
     std::sort(ratios.begin(), ratios.end());
     state.counters["press/chain"] = ratios[ratios.size() / 2];
+    state.counters["quiet"] = ratios[ratios.size() / 10];
 }
 
 #if VARIANZA_NATIVE_EXTENDED
@@ -129,13 +137,20 @@ varianza::SoftExtended soft(long double value)
 
 auto nativeSums(long double p)
 {
-    return varianza::series::bothMoments(
+    return varianza::series::sumBoth(
         p, varianza::SeriesEpsilon, [](std::int32_t k) { return static_cast<long double>(k); });
 }
 
 auto softSums(varianza::SoftExtended p)
 {
-    return varianza::series::bothMoments(
+    return varianza::series::sumBoth(
+        p, soft(varianza::SeriesEpsilon), [](std::int32_t k) { return varianza::SoftExtended::fromInt(k); });
+}
+
+// SoftExtended's loop as written, every pass with its general operations.
+auto softSumsAsWritten(varianza::SoftExtended p)
+{
+    return varianza::series::sumAsWritten(
         p, soft(varianza::SeriesEpsilon), [](std::int32_t k) { return varianza::SoftExtended::fromInt(k); });
 }
 
@@ -168,12 +183,26 @@ void BM_SeriesSoft(benchmark::State &state)
         state.SkipWithError("the software series differs from the native one");
 }
 
+// The software type's passes on numbers taken apart (what sumBoth runs)
+// against its loop as written.
+void BM_SeriesSoftAsWritten(benchmark::State &state)
+{
+    const varianza::SoftExtended p = soft(probability(state.range(0)));
+    for (auto _ : state) {
+        varianza::SoftExtended input = p;
+        benchmark::DoNotOptimize(input);
+        auto both = softSumsAsWritten(input);
+        benchmark::DoNotOptimize(both);
+    }
+}
+
 BENCHMARK(BM_SeriesNative)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeriesSoft)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeriesSoftAsWritten)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 #endif
 
 BENCHMARK(BM_Press)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SeparateRoutines)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PressAsWritten)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MultiplyChain)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PressOverChain)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongestPress)->Iterations(1)->Unit(benchmark::kSecond);
@@ -199,14 +228,18 @@ public:
         for (const char *arg : {"4", "6"}) {
             const double chain = m_times["BM_MultiplyChain/" + std::string(arg)];
             const double press = m_times["BM_Press/" + std::string(arg)];
-            const double separate = m_times["BM_SeparateRoutines/" + std::string(arg)];
+            const double asWritten = m_times["BM_PressAsWritten/" + std::string(arg)];
             if (chain > 0)
-                std::printf("p = 1e-%s: press %.3f x chain, separate routines %.3f x chain\n", arg, press / chain,
-                    separate / chain);
+                std::printf("p = 1e-%s: press %.3f x chain, loop as written %.3f x chain\n", arg, press / chain,
+                    asWritten / chain);
             const double native = m_times["BM_SeriesNative/" + std::string(arg)];
             const double software = m_times["BM_SeriesSoft/" + std::string(arg)];
+            const double softAsWritten = m_times["BM_SeriesSoftAsWritten/" + std::string(arg)];
             if (native > 0 && software > 0)
                 std::printf("p = 1e-%s: series with SoftExtended %.2f x native long double\n", arg, software / native);
+            if (software > 0 && softAsWritten > 0)
+                std::printf("p = 1e-%s: SoftExtended's loop as written %.2f x its passes taken apart\n", arg,
+                    softAsWritten / software);
         }
     }
 

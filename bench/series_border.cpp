@@ -1,8 +1,7 @@
 // Measures the smallest p whose MeanX2 series ends within the 32-bit term
 // index, by bisection on the pass count. MeanX2 is the longer of the two
-// series at every p, so its border is the program's. The loop below is
-// MeanX2's own, with a 64-bit counter so that it can run past the border;
-// the counter enters the products as the same exact extended integer.
+// series at every p, so its border is the program's. The loop is the
+// press's own, with a 64-bit index so that it can run past the border.
 //
 //   series_border [steps]   (each step sums up to about 2^31 terms)
 
@@ -19,24 +18,13 @@ namespace {
 
 using varianza::Extended;
 
-// Passes of MeanX2 at p, or limit + 1 once it is clear the series goes on past limit.
-std::int64_t meanX2Passes(Extended p, std::int64_t limit)
+// Passes of MeanX2 at p: the loop of a press (series.h) with a 64-bit index,
+// which enters the products as the same exact extended integer.
+std::int64_t meanX2Passes(Extended p)
 {
-    const Extended one = varianza::extendedFromInt(1);
-    const Extended q = one - p;
-    Extended d = one;
-    Extended t;
-    std::int64_t k = 1;
-    do {
-        ++k;
-        if (k - 1 > limit)
-            return limit + 1;
-        d = d * q;
-        const Extended kf = varianza::extendedFromUnsigned(static_cast<std::uint64_t>(k));
-        t = kf * d;
-        t = t * kf;
-    } while (!(t < varianza::SeriesEpsilon));
-    return k - 1;
+    return varianza::series::sumBoth<std::int64_t>(p, varianza::SeriesEpsilon, [](std::int64_t k) {
+        return varianza::extendedFromUnsigned(static_cast<std::uint64_t>(k));
+    }).meanX2.passes;
 }
 
 } // namespace
@@ -52,7 +40,7 @@ int main(int argc, char **argv)
     Extended high = *varianza::parseExtended("2.8e-8", '.'); // fits
     for (int i = 0; i < steps; ++i) {
         const Extended middle = (low + high) / varianza::extendedFromInt(2);
-        const std::int64_t passes = meanX2Passes(middle, limit);
+        const std::int64_t passes = meanX2Passes(middle);
         std::printf(
             "p = %s: %s\n", varianza::formatGeneral(middle, '.').c_str(), passes > limit ? "too many terms" : "fits");
         std::fflush(stdout);
@@ -62,7 +50,7 @@ int main(int argc, char **argv)
         varianza::formatGeneral(high, '.').c_str());
     const Extended accepted = varianza::kSmallestProbability;
     std::printf("smallest accepted p %s: %lld passes of MeanX2 (limit %lld)\n",
-        varianza::formatGeneral(accepted, '.').c_str(), static_cast<long long>(meanX2Passes(accepted, limit)),
+        varianza::formatGeneral(accepted, '.').c_str(), static_cast<long long>(meanX2Passes(accepted)),
         static_cast<long long>(limit));
     return 0;
 }

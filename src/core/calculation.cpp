@@ -6,7 +6,7 @@
 #include "numtext.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 
 namespace varianza {
 
@@ -30,16 +30,6 @@ void checkStep()
 }
 
 } // namespace
-
-void throwOnFpFlags(unsigned flags)
-{
-    if (flags & kFpOverflow)
-        throw EOverflow();
-    if (flags & kFpDivByZero)
-        throw EZeroDivide();
-    if (flags & kFpInvalid)
-        throw EInvalidOp();
-}
 
 int compareOrdinal(std::string_view a, std::string_view b)
 {

@@ -28,7 +28,6 @@
 
 #include "extended.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 

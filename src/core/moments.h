@@ -37,18 +37,19 @@ inline const Extended kSmallestProbability = extendedFromBits({0x3FE5, 0xED150AB
 // A truncated sum and its loop passes, the first term (k = 1) not counted.
 using SeriesSum = series::Sum<Extended>;
 
+// Both moments of one press in one loop (series.h). The two series share q,
+// the powers q^(k-1) and the products k*q^(k-1), so they are computed once;
+// every value and pass count is bit-identical to summing the two series one
+// after the other, and no operation runs that they would not run.
+using Moments = series::Both<Extended>;
+Moments bothMoments(Extended p);
+
+// Each moment on its own, taken from the same loop.
 Extended MeanX(Extended p);
 Extended MeanX2(Extended p);
 
 SeriesSum meanXSeries(Extended p);
 SeriesSum meanX2Series(Extended p);
-
-// Both moments of one press in one loop (series.h). The two series share q,
-// the powers q^(k-1) and the products k*q^(k-1), so they are computed once;
-// every value and pass count is bit-identical to the two routines above, and
-// no operation runs that they would not run.
-using Moments = series::Both<Extended>;
-Moments bothMoments(Extended p);
 
 // True when p is accepted by the series (p >= kSmallestProbability, or any
 // p >= 1 and beyond, which ends after one pass).

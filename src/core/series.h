@@ -5,19 +5,28 @@
 // instantiates it for Extended (moments.cpp); the benchmark instantiates it
 // for the native long double and for SoftExtended side by side.
 //
-// For SoftExtended an overload below runs the same loop on numbers taken
-// apart while they are positive and far from the ends of the range, where
-// its operations need no checks; the results are the same bits.
-//
 // The two series share q, the powers q^(k-1) and the products k*q^(k-1), so
 // they are computed once; every value and pass count is bit-identical to
 // summing the two series one after the other, and no operation runs that
 // they would not run.
+//
+// series::sumBoth chooses how the loop runs, and gives the same bits every
+// way:
+// - long double on x86-64 with a GCC-compatible compiler: the loop scheduled
+//   by hand for the x87 unit (x87series.cpp), for the p and thresholds it
+//   accepts;
+// - SoftExtended: the passes run on numbers taken apart while they are
+//   positive and far from the ends of the range, where its operations need
+//   no checks;
+// - otherwise, and for every value the two above leave, the loop as written
+//   (sumAsWritten), which is also the reference the tests hold them to.
 
 #include "softextended.h"
+#include "x87series.h"
 
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace varianza {
 
@@ -26,208 +35,220 @@ namespace varianza {
 
 namespace series {
 
-template <typename Real>
+template <typename Real, typename Index = std::int32_t>
 struct Sum {
     Real value;
-    std::int32_t passes; // loop passes, the first term (k = 1) not counted
+    Index passes; // loop passes, the first term (k = 1) not counted
 };
 
-template <typename Real>
+template <typename Real, typename Index = std::int32_t>
 struct Both {
-    Sum<Real> meanX;
-    Sum<Real> meanX2;
+    Sum<Real, Index> meanX;
+    Sum<Real, Index> meanX2;
 };
 
-// Moves the term index on; the series that would need more terms than a
-// 32-bit index can count is stopped here rather than wrapping around.
-inline std::int32_t nextIndex(std::int32_t k)
+// Moves the term index on; the series that would need more terms than the
+// index can count is stopped here rather than wrapping around.
+template <typename Index>
+Index nextIndex(Index k)
 {
-    if (k == std::numeric_limits<std::int32_t>::max())
+    if (k == std::numeric_limits<Index>::max())
         refuseProbabilityTooSmall();
     return k + 1;
 }
 
-// fromInt gives the exact Real of a 32-bit integer; epsilon is the stop
-// threshold. The loop exactly as it reads, for any Real.
-template <typename Real, typename FromInt>
-Both<Real> sumBoth(Real p, Real epsilon, FromInt fromInt)
-{
-    const Real one = fromInt(1);
-    const Real q = one - p;
-    Real s1 = one;
-    Real s2 = one;
-    Real d = one; // q^(k-1)
-    std::int32_t k = 1;
+namespace detail {
 
-    // While both series run. The square term k*(k*d) is never smaller than
-    // k*d once k >= 2 and the terms are positive, and when they are not (p > 1)
-    // both series stop after their first pass, so MeanX always finishes first
-    // or together with MeanX2. The test follows the addition, so the first
-    // term below the threshold is still part of the sum, and a term equal to
-    // it does not stop the loop.
+// The loop's values between two passes; d = q^(k-1).
+template <typename Real, typename Index>
+struct Loop {
+    Real q;
+    Real epsilon;
+    Real d;
+    Real s1;
+    Real s2;
     Real t1;
     Real t2;
-    do {
-        k = nextIndex(k);
-        d = d * q;
-        const Real kf = fromInt(k);
-        t1 = kf * d;
-        t2 = t1 * kf; // two products, each rounded, in this order
-        s1 = s1 + t1;
-        s2 = s2 + t2;
-    } while (!(t1 < epsilon));
-    const std::int32_t passes1 = k - 1;
+    Index k;
+};
 
-    // MeanX2 alone, for its longer tail.
-    while (!(t2 < epsilon)) {
-        k = nextIndex(k);
-        d = d * q;
-        const Real kf = fromInt(k);
-        t2 = kf * d;
-        t2 = t2 * kf;
-        s2 = s2 + t2;
-    }
-    return {{p * s1, passes1}, {p * s2, k - 1}};
-}
+inline constexpr auto kEverywhere = [](const auto &) { return true; };
 
-template <typename Real, typename FromInt>
-Both<Real> bothMoments(Real p, Real epsilon, FromInt fromInt)
+// Both series, pass after pass, while inside(loop) holds at the head of a
+// pass; true once MeanX's term has fallen below the threshold.
+//
+// While both series run: the square term k*(k*d) is never smaller than k*d
+// once k >= 2 and the terms are positive, and when they are not (p > 1) both
+// series stop after their first pass, so MeanX always finishes first or
+// together with MeanX2. The test follows the addition, so the first term
+// below the threshold is still part of the sum, and a term equal to it does
+// not stop the loop.
+template <typename Real, typename Index, typename FromIndex, typename Inside>
+bool passBoth(Loop<Real, Index> &loop, FromIndex fromIndex, Inside inside)
 {
-    return sumBoth(p, epsilon, fromInt);
+    while (inside(loop)) {
+        loop.k = nextIndex(loop.k);
+        loop.d = loop.d * loop.q;
+        const Real kf = fromIndex(loop.k);
+        loop.t1 = kf * loop.d;
+        loop.t2 = loop.t1 * kf; // two products, each rounded, in this order
+        loop.s1 = loop.s1 + loop.t1;
+        loop.s2 = loop.s2 + loop.t2;
+        if (loop.t1 < loop.epsilon)
+            return true;
+    }
+    return false;
 }
 
-namespace detail {
+// MeanX2 alone, for its longer tail, while inside(loop) holds; true once
+// its term has fallen below the threshold.
+template <typename Real, typename Index, typename FromIndex, typename Inside>
+bool passSecond(Loop<Real, Index> &loop, FromIndex fromIndex, Inside inside)
+{
+    while (!(loop.t2 < loop.epsilon)) {
+        if (!inside(loop))
+            return false;
+        loop.k = nextIndex(loop.k);
+        loop.d = loop.d * loop.q;
+        const Real kf = fromIndex(loop.k);
+        loop.t2 = kf * loop.d;
+        loop.t2 = loop.t2 * kf;
+        loop.s2 = loop.s2 + loop.t2;
+    }
+    return true;
+}
+
+template <typename Real, typename Index, typename FromIndex>
+Loop<Real, Index> start(Real p, Real epsilon, FromIndex fromIndex)
+{
+    const Real one = fromIndex(1);
+    // t1 and t2 are given by the first pass before any use.
+    return {one - p, epsilon, one, one, one, one, one, 1};
+}
+
+// SoftExtended's operations on positive normal numbers taken apart, for the
+// passes that stay far inside the range (series::sumBoth).
+struct Windowed {
+    soft::Positive v;
+
+    VARIANZA_SOFT_INLINE friend Windowed operator*(Windowed a, Windowed b)
+    {
+        return {soft::multiplyPositive(a.v, b.v)};
+    }
+    VARIANZA_SOFT_INLINE friend Windowed operator+(Windowed a, Windowed b) { return {soft::addPositive(a.v, b.v)}; }
+    VARIANZA_SOFT_INLINE friend bool operator<(Windowed a, Windowed b) { return soft::lessPositive(a.v, b.v); }
+};
 
 // Positive normal numbers whose exponent lies within this distance of 1's.
 // While q, d, s1 and s2 do, no product or sum of a pass can leave the normal
-// range: d*q stays within 2^(+-16001), the index k adds at most 2^31 twice,
-// and the biased exponent stays between 382 and 32447.
+// range: d*q stays within 2^(+-16001), the index k adds at most 2^63 twice,
+// and the biased exponent stays between 382 and 32511.
 constexpr int kSafeDistance = 8000;
-
-inline bool isSafe(SoftExtended x)
-{
-    const int exponent = x.signExp(); // the sign bit makes it far too large
-    return exponent >= soft::kBias - kSafeDistance && exponent <= soft::kBias + kSafeDistance
-        && (x.significand() & soft::kIntegerBit) != 0;
-}
 
 inline bool isSafe(soft::Positive x)
 {
     return x.exponent >= soft::kBias - kSafeDistance && x.exponent <= soft::kBias + kSafeDistance;
 }
 
-inline soft::Positive takeApart(SoftExtended x)
+inline bool isSafe(SoftExtended x)
 {
-    return {x.signExp(), x.significand()};
+    // The sign bit makes the exponent far too large.
+    return isSafe(soft::Positive {x.signExp(), x.significand()}) && (x.significand() & soft::kIntegerBit) != 0;
 }
 
-inline SoftExtended putTogether(soft::Positive x)
+inline Windowed takeApart(SoftExtended x)
 {
-    return SoftExtended::fromBits(static_cast<std::uint16_t>(x.exponent), x.significand);
+    return {{x.signExp(), x.significand()}};
+}
+
+inline SoftExtended putTogether(Windowed x)
+{
+    return SoftExtended::fromBits(static_cast<std::uint16_t>(x.v.exponent), x.v.significand);
+}
+
+template <typename Index>
+Loop<Windowed, Index> takeApart(const Loop<SoftExtended, Index> &loop)
+{
+    return {takeApart(loop.q), takeApart(loop.epsilon), takeApart(loop.d), takeApart(loop.s1), takeApart(loop.s2),
+        takeApart(loop.t1), takeApart(loop.t2), loop.k};
+}
+
+template <typename Index>
+Loop<SoftExtended, Index> putTogether(const Loop<Windowed, Index> &loop)
+{
+    return {putTogether(loop.q), putTogether(loop.epsilon), putTogether(loop.d), putTogether(loop.s1),
+        putTogether(loop.s2), putTogether(loop.t1), putTogether(loop.t2), loop.k};
+}
+
+template <typename Real, typename Index>
+Both<Real, Index> result(Real p, const Loop<Real, Index> &loop, Index passes1)
+{
+    return {{p * loop.s1, passes1}, {p * loop.s2, loop.k - 1}};
 }
 
 } // namespace detail
 
-// The same loop for SoftExtended. For 0 < p < 1 every value in it is a
-// positive normal number, and while they stay well inside the range (for
-// every p the program sums, to the end) the passes run on the values taken
-// apart, with the operations' common cases alone. Values that leave that
-// window, and p for which q is not such a number (p >= 1), go on with the
-// general operations from where the loop stands. Both give the same bits and
-// raise no flag inside the window.
-template <typename FromInt>
-Both<SoftExtended> bothMoments(SoftExtended p, SoftExtended epsilon, FromInt fromInt)
+// The loop exactly as it reads, for any Real. fromIndex gives the exact Real
+// of an index; epsilon is the stop threshold.
+template <typename Index = std::int32_t, typename Real, typename FromIndex>
+Both<Real, Index> sumAsWritten(Real p, Real epsilon, FromIndex fromIndex)
 {
-    using detail::isSafe;
-    using detail::putTogether;
-    using detail::takeApart;
-    using soft::Positive;
+    detail::Loop<Real, Index> loop = detail::start<Real, Index>(p, epsilon, fromIndex);
+    detail::passBoth(loop, fromIndex, detail::kEverywhere);
+    const Index passes1 = loop.k - 1;
+    detail::passSecond(loop, fromIndex, detail::kEverywhere);
+    return detail::result(p, loop, passes1);
+}
 
-    const SoftExtended one = fromInt(1);
-    const SoftExtended q = one - p;
-    SoftExtended s1 = one;
-    SoftExtended s2 = one;
-    SoftExtended d = one;
-    SoftExtended t1 = one; // assigned by the first pass before any use
-    SoftExtended t2 = one;
-    std::int32_t k = 1;
-    const bool windowed = isSafe(q) && isSafe(epsilon);
-
-    bool firstEnded = false;
-    if (windowed) {
-        const Positive fq = takeApart(q);
-        const Positive fe = takeApart(epsilon);
-        Positive fd = takeApart(d);
-        Positive fs1 = takeApart(s1);
-        Positive fs2 = takeApart(s2);
-        Positive ft1 = fd;
-        Positive ft2 = fd;
-        bool passed = false;
-        while (isSafe(fd) && isSafe(fs1) && isSafe(fs2)) {
-            k = nextIndex(k);
-            fd = soft::multiplyPositive(fd, fq);
-            const Positive kf = soft::positiveFromUnsigned(static_cast<std::uint64_t>(k));
-            ft1 = soft::multiplyPositive(kf, fd);
-            ft2 = soft::multiplyPositive(ft1, kf);
-            fs1 = soft::addPositive(fs1, ft1);
-            fs2 = soft::addPositive(fs2, ft2);
-            passed = true;
-            if (soft::lessPositive(ft1, fe)) {
-                firstEnded = true;
-                break;
-            }
-        }
-        d = putTogether(fd);
-        s1 = putTogether(fs1);
-        s2 = putTogether(fs2);
-        if (passed) {
-            t1 = putTogether(ft1);
-            t2 = putTogether(ft2);
+// The loop of a press, run the fastest way the type allows.
+template <typename Index = std::int32_t, typename Real, typename FromIndex>
+Both<Real, Index> sumBoth(Real p, Real epsilon, FromIndex fromIndex)
+{
+#if VARIANZA_X87_SERIES
+    if constexpr (std::is_same_v<Real, long double> && std::is_same_v<Index, std::int32_t>) {
+        if (x87::inRange(p, epsilon)) {
+            const x87::Sums sums = x87::sumBoth(fromIndex(1) - p, epsilon);
+            if (sums.indexRanOut)
+                nextIndex(std::numeric_limits<Index>::max());
+            return {{p * sums.s1, sums.lastIndex1 - 1}, {p * sums.s2, sums.lastIndex2 - 1}};
         }
     }
-    if (!firstEnded) {
-        do {
-            k = nextIndex(k);
-            d = d * q;
-            const SoftExtended kf = fromInt(k);
-            t1 = kf * d;
-            t2 = t1 * kf;
-            s1 = s1 + t1;
-            s2 = s2 + t2;
-        } while (!(t1 < epsilon));
-    }
-    const std::int32_t passes1 = k - 1;
+#endif
+    if constexpr (std::is_same_v<Real, SoftExtended>) {
+        // For 0 < p < 1 every value in the loop is a positive normal number,
+        // and while they stay well inside the range (for every p the program
+        // sums, to the end) the passes run on the values taken apart. Values
+        // that leave that window, and p for which q is not such a number
+        // (p >= 1), go on with the general operations from where the loop
+        // stands. Both give the same bits and raise no flag inside the window.
+        using detail::isSafe;
+        detail::Loop<Real, Index> loop = detail::start<Real, Index>(p, epsilon, fromIndex);
+        const bool windowed = isSafe(loop.q) && isSafe(loop.epsilon);
+        const auto fromIndexApart
+            = [](Index k) { return detail::Windowed {soft::positiveFromUnsigned(static_cast<std::uint64_t>(k))}; };
 
-    if (windowed && isSafe(t2)) {
-        const Positive fq = takeApart(q);
-        const Positive fe = takeApart(epsilon);
-        Positive fd = takeApart(d);
-        Positive fs2 = takeApart(s2);
-        Positive ft2 = takeApart(t2);
-        // d and s2 may have left the window in the general loop above.
-        if (isSafe(d) && isSafe(s2)) {
-            while (isSafe(fd) && isSafe(fs2) && !soft::lessPositive(ft2, fe)) {
-                k = nextIndex(k);
-                fd = soft::multiplyPositive(fd, fq);
-                const Positive kf = soft::positiveFromUnsigned(static_cast<std::uint64_t>(k));
-                ft2 = soft::multiplyPositive(kf, fd);
-                ft2 = soft::multiplyPositive(ft2, kf);
-                fs2 = soft::addPositive(fs2, ft2);
-            }
-            d = putTogether(fd);
-            s2 = putTogether(fs2);
-            t2 = putTogether(ft2);
+        bool firstEnded = false;
+        if (windowed) {
+            detail::Loop<detail::Windowed, Index> apart = detail::takeApart(loop);
+            firstEnded = detail::passBoth(
+                apart, fromIndexApart, [](const auto &l) { return isSafe(l.d.v) && isSafe(l.s1.v) && isSafe(l.s2.v); });
+            loop = detail::putTogether(apart);
         }
+        if (!firstEnded)
+            detail::passBoth(loop, fromIndex, detail::kEverywhere);
+        const Index passes1 = loop.k - 1;
+
+        // d, s2 and t2 may have left the window in the general passes above.
+        if (windowed && isSafe(loop.d) && isSafe(loop.s2) && isSafe(loop.t2)) {
+            detail::Loop<detail::Windowed, Index> apart = detail::takeApart(loop);
+            detail::passSecond(apart, fromIndexApart, [](const auto &l) { return isSafe(l.d.v) && isSafe(l.s2.v); });
+            loop = detail::putTogether(apart);
+        }
+        detail::passSecond(loop, fromIndex, detail::kEverywhere);
+        return detail::result(p, loop, passes1);
+    } else {
+        return sumAsWritten<Index>(p, epsilon, fromIndex);
     }
-    while (!(t2 < epsilon)) {
-        k = nextIndex(k);
-        d = d * q;
-        const SoftExtended kf = fromInt(k);
-        t2 = kf * d;
-        t2 = t2 * kf;
-        s2 = s2 + t2;
-    }
-    return {{p * s1, passes1}, {p * s2, k - 1}};
 }
 
 } // namespace series

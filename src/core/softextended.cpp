@@ -1,5 +1,7 @@
 #include "softextended.h"
 
+#include <optional>
+
 namespace varianza {
 
 namespace {
@@ -109,8 +111,29 @@ SoftExtended propagateNaN(SoftExtended a, const Operand &opA, SoftExtended b, co
     return SoftExtended::fromBits(chosen.signExp(), chosen.significand() | kQuietBit);
 }
 
+// Both operands of an arithmetic operation taken apart. When either is a
+// NaN or an encoding the unit rejects, the result is decided already.
+struct Opened {
+    Operand a;
+    Operand b;
+    std::optional<SoftExtended> decided;
+};
+
+Opened open(SoftExtended a, SoftExtended b)
+{
+    Opened opened {unpack(a), unpack(b), std::nullopt};
+    if (opened.a.kind == Operand::Unsupported || opened.b.kind == Operand::Unsupported)
+        opened.decided = invalid();
+    else if (opened.a.kind == Operand::NaN || opened.b.kind == Operand::NaN)
+        opened.decided = propagateNaN(a, opened.a, b, opened.b);
+    return opened;
+}
+
+using soft::roundsUp;
+
 // hi:lo shifted right by n >= 1 bits, every bit shifted out collected in the
-// lowest bit kept, so that rounding further up still sees them.
+// lowest bit kept, so that rounding further up still sees them: the exact
+// result of an operation brought down to a subnormal number's scale.
 void shiftRightSticky(std::uint64_t &hi, std::uint64_t &lo, int n)
 {
     if (n >= 128) {
@@ -126,11 +149,6 @@ void shiftRightSticky(std::uint64_t &hi, std::uint64_t &lo, int n)
         lo = (lo >> n) | (hi << (64 - n)) | static_cast<std::uint64_t>(lost != 0);
         hi >>= n;
     }
-}
-
-bool roundsUp(std::uint64_t hi, std::uint64_t lo)
-{
-    return (lo >> 63) != 0 && ((lo << 1) != 0 || (hi & 1U) != 0);
 }
 
 // Rounds the nonzero value hi:lo / 2^64 * 2^(exponent - 16383 - 63) to the
@@ -150,18 +168,12 @@ SoftExtended roundPack(bool negative, int exponent, std::uint64_t hi, std::uint6
     }
 
     if (exponent >= 1) {
-        if (roundsUp(hi, lo)) {
-            ++hi;
-            if (hi == 0) {
-                hi = kIntegerBit;
-                ++exponent;
-            }
-        }
-        if (exponent >= static_cast<int>(soft::kMaxExponent)) {
+        const soft::Positive rounded = soft::roundPositive(exponent, hi, lo);
+        if (rounded.exponent >= static_cast<int>(soft::kMaxExponent)) {
             raiseSoftFlags(kSoftOverflow);
             return infinity(negative);
         }
-        return make(negative, static_cast<unsigned>(exponent), hi);
+        return make(negative, static_cast<unsigned>(rounded.exponent), rounded.significand);
     }
 
     // Below the normal range. Tiny means so even after rounding to 64 bits
@@ -227,12 +239,9 @@ void raiseSoftFlags(unsigned flags)
 
 SoftExtended SoftExtended::multiplySlow(SoftExtended a, SoftExtended b)
 {
-    const Operand opA = unpack(a);
-    const Operand opB = unpack(b);
-    if (opA.kind == Operand::Unsupported || opB.kind == Operand::Unsupported)
-        return invalid();
-    if (opA.kind == Operand::NaN || opB.kind == Operand::NaN)
-        return propagateNaN(a, opA, b, opB);
+    const auto [opA, opB, decided] = open(a, b);
+    if (decided)
+        return *decided;
     const bool negative = opA.negative != opB.negative;
     if (opA.kind == Operand::Infinity || opB.kind == Operand::Infinity) {
         if (opA.kind == Operand::Zero || opB.kind == Operand::Zero)
@@ -249,12 +258,9 @@ SoftExtended SoftExtended::multiplySlow(SoftExtended a, SoftExtended b)
 
 SoftExtended SoftExtended::addSlow(SoftExtended a, SoftExtended b, unsigned flipB)
 {
-    const Operand opA = unpack(a);
-    Operand opB = unpack(b);
-    if (opA.kind == Operand::Unsupported || opB.kind == Operand::Unsupported)
-        return invalid();
-    if (opA.kind == Operand::NaN || opB.kind == Operand::NaN)
-        return propagateNaN(a, opA, b, opB); // a subtrahend NaN keeps its sign
+    auto [opA, opB, decided] = open(a, b);
+    if (decided)
+        return *decided; // a subtrahend NaN keeps its sign
     if (flipB != 0)
         opB.negative = !opB.negative;
 
@@ -278,13 +284,9 @@ SoftExtended SoftExtended::addSlow(SoftExtended a, SoftExtended b, unsigned flip
 
     // Both as 128-bit numbers on the larger one's scale, one bit of headroom
     // above for the carry of a sum.
-    std::uint64_t bigHi = big->significand >> 1;
-    std::uint64_t bigLo = big->significand << 63;
-    std::uint64_t smallHi = small->significand >> 1;
-    std::uint64_t smallLo = small->significand << 63;
-    const int distance = big->exponent - small->exponent;
-    if (distance > 0)
-        shiftRightSticky(smallHi, smallLo, distance);
+    const auto distance = static_cast<unsigned>(big->exponent - small->exponent);
+    const auto [bigHi, bigLo] = soft::alignedBelow(big->significand, 1);
+    const auto [smallHi, smallLo] = soft::alignedBelow(small->significand, distance + 1);
 
     std::uint64_t hi;
     std::uint64_t lo;
@@ -302,12 +304,9 @@ SoftExtended SoftExtended::addSlow(SoftExtended a, SoftExtended b, unsigned flip
 
 SoftExtended SoftExtended::divide(SoftExtended a, SoftExtended b)
 {
-    const Operand opA = unpack(a);
-    const Operand opB = unpack(b);
-    if (opA.kind == Operand::Unsupported || opB.kind == Operand::Unsupported)
-        return invalid();
-    if (opA.kind == Operand::NaN || opB.kind == Operand::NaN)
-        return propagateNaN(a, opA, b, opB);
+    const auto [opA, opB, decided] = open(a, b);
+    if (decided)
+        return *decided;
     const bool negative = opA.negative != opB.negative;
     if (opA.kind == Operand::Infinity)
         return opB.kind == Operand::Infinity ? invalid() : infinity(negative);

@@ -127,11 +127,16 @@ struct Positive {
     std::uint64_t significand;
 };
 
+// Whether hi:lo, cut to hi, rounds up: to nearest, ties to even.
+VARIANZA_SOFT_INLINE bool roundsUp(std::uint64_t hi, std::uint64_t lo)
+{
+    return ((lo >> 63) & (static_cast<std::uint64_t>((lo << 1) != 0) | (hi & 1U))) != 0;
+}
+
 // hi:lo (hi's top bit set) rounded to 64 bits, to nearest, ties to even.
 VARIANZA_SOFT_INLINE Positive roundPositive(int exponent, std::uint64_t hi, std::uint64_t lo)
 {
-    const std::uint64_t up = (lo >> 63) & (static_cast<std::uint64_t>((lo << 1) != 0) | (hi & 1U));
-    hi += up;
+    hi += roundsUp(hi, lo) ? 1U : 0U;
     if (hi == 0) {
         hi = kIntegerBit;
         ++exponent;
@@ -155,7 +160,8 @@ VARIANZA_SOFT_INLINE Positive multiplyPositive(Positive a, Positive b)
 
 // A significand shifted right by distance bits under a 64-bit one: hi is
 // what lies under it, lo the 64 bits below, and beyond 128 bits only whether
-// anything is left (a sticky bit) matters.
+// anything is left (a sticky bit) matters. Both the common case of a sum and
+// the general one align their operands with it.
 struct Aligned {
     std::uint64_t hi;
     std::uint64_t lo;

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -203,8 +204,15 @@ TEST_F(CoreTest, OverflowsAreReportedWithTheirMessage)
     }
 }
 
-// The borders of the overflow: the variance's rounding overflows from about
-// 4.153e1231, the variance itself from about 7.385e1232.
+// The border of the overflow in the rounding of the variance, from about
+// 4.153e1231 up. The variance itself overflows from about 7.385e1232, and
+// the moments from about 7.7e2465, but no test can tell those steps from
+// the rounding after them: every step ends the press with the same error
+// before any box is touched, and a raised flag stays raised until the next
+// clearing, so without the check after the moments or after the variance
+// the rounding's check reports the same overflow. Deleting either check
+// changes nothing a user sees, and nothing here fails; the checks are there
+// so that each step answers for its own flags.
 TEST_F(CoreTest, OverflowBorders)
 {
     EXPECT_NO_THROW(computeResults(*parseExtended("4,152e1231", ',')));

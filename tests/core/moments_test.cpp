@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -89,9 +90,31 @@ TEST_F(CoreTest, PGreaterThanOneFollowsTheOnePassFormulas)
     }
 }
 
-// The press computes both series in one loop; it must be the two routines
-// bit for bit, pass counts included, over the whole range of p.
-TEST_F(CoreTest, FusedLoopMatchesTheSeparateRoutines)
+// The two series exactly as they read, one after the other: the reference
+// for the loop of a press, which sums them together.
+SeriesSum seriesAsTheyRead(Extended p, bool square)
+{
+    const Extended one = extendedFromInt(1);
+    const Extended q = one - p;
+    Extended s = one;
+    Extended d = one;
+    Extended t;
+    std::int32_t k = 1;
+    do {
+        ++k;
+        d = d * q;
+        const Extended kf = extendedFromInt(k);
+        t = kf * d;
+        if (square)
+            t = t * kf;
+        s = s + t;
+    } while (!(t < SeriesEpsilon));
+    return {p * s, k - 1};
+}
+
+// The press computes both series in one loop; it must be the two series bit
+// for bit, pass counts included, over the whole range of p.
+TEST_F(CoreTest, PressLoopMatchesTheSeriesAsTheyRead)
 {
     std::mt19937_64 random(20110418);
     using test::ext;
@@ -107,13 +130,29 @@ TEST_F(CoreTest, FusedLoopMatchesTheSeparateRoutines)
     for (Extended p : ps) {
         SCOPED_TRACE(test::describe(p));
         const Moments both = bothMoments(p);
-        const SeriesSum x = meanXSeries(p);
-        const SeriesSum x2 = meanX2Series(p);
+        const SeriesSum x = seriesAsTheyRead(p, false);
+        const SeriesSum x2 = seriesAsTheyRead(p, true);
         ASSERT_TRUE(sameBits(both.meanX.value, x.value));
         ASSERT_TRUE(sameBits(both.meanX2.value, x2.value));
         ASSERT_EQ(both.meanX.passes, x.passes);
         ASSERT_EQ(both.meanX2.passes, x2.passes);
+        ASSERT_TRUE(sameBits(MeanX(p), x.value));
+        ASSERT_TRUE(sameBits(MeanX2(p), x2.value));
     }
+}
+
+// The border between accepted and refused p is decided before anything is
+// summed: the smallest accepted value, which the user types as 0,0000000276,
+// is accepted, and the next extended value below it is not. (Summing at the
+// border itself takes seconds; the slow border test does it.)
+TEST_F(CoreTest, SmallestAcceptedProbabilityIsTheBorder)
+{
+    EXPECT_TRUE(sameBits(*parseExtended("0,0000000276", ','), kSmallestProbability));
+    EXPECT_TRUE(probabilityIsSummable(kSmallestProbability));
+    const ExtendedBits border = bitsOf(kSmallestProbability);
+    const Extended below = extendedFromBits({border.signExp, border.significand - 1});
+    EXPECT_FALSE(probabilityIsSummable(below));
+    EXPECT_THROW(bothMoments(below), EProbabilityTooSmall);
 }
 
 TEST_F(CoreTest, SeriesRefuseProbabilitiesTheyCannotSum)
@@ -161,8 +200,8 @@ TEST_F(CoreTest, SoftwareLoopMatchesTheLoopAsWritten)
             + std::to_string(threshold.signExp()) + ":" + std::to_string(threshold.significand()));
         if (!(threshold > SoftExtended::fromInt(0)) && !(p > SoftExtended::fromInt(1)))
             continue; // a threshold of zero or below is never reached for 0 < p <= 1
-        const series::Both<SoftExtended> windowed = series::bothMoments(p, threshold, fromInt);
-        const series::Both<SoftExtended> written = series::sumBoth(p, threshold, fromInt);
+        const series::Both<SoftExtended> windowed = series::sumBoth(p, threshold, fromInt);
+        const series::Both<SoftExtended> written = series::sumAsWritten(p, threshold, fromInt);
         EXPECT_EQ(windowed.meanX.passes, written.meanX.passes);
         EXPECT_EQ(windowed.meanX2.passes, written.meanX2.passes);
         EXPECT_EQ(windowed.meanX.value.signExp(), written.meanX.value.signExp());
@@ -171,6 +210,118 @@ TEST_F(CoreTest, SoftwareLoopMatchesTheLoopAsWritten)
         EXPECT_EQ(windowed.meanX2.value.significand(), written.meanX2.value.significand());
     }
 }
+
+#if VARIANZA_X87_SERIES
+
+// The x87 loop (x87series.cpp) against the loop as written, through the
+// same series::sumBoth the press calls.
+class X87LoopTest : public CoreTest {
+protected:
+    static series::Both<long double> fast(long double p, long double epsilon)
+    {
+        return series::sumBoth(p, epsilon, [](std::int32_t k) { return static_cast<long double>(k); });
+    }
+
+    static series::Both<long double> written(long double p, long double epsilon)
+    {
+        return series::sumAsWritten(p, epsilon, [](std::int32_t k) { return static_cast<long double>(k); });
+    }
+
+    static void expectSame(long double p, long double epsilon)
+    {
+        SCOPED_TRACE(test::describe(p) + " below " + test::describe(epsilon));
+        clearFpFlags();
+        const series::Both<long double> a = fast(p, epsilon);
+        EXPECT_EQ(raisedFpFlags(), 0U);
+        // Nor underflow, which the program does not read but the kernel's
+        // float store would raise outside its range.
+        EXPECT_EQ(std::fetestexcept(FE_UNDERFLOW), 0);
+        const series::Both<long double> b = written(p, epsilon);
+        EXPECT_EQ(a.meanX.passes, b.meanX.passes);
+        EXPECT_EQ(a.meanX2.passes, b.meanX2.passes);
+        EXPECT_TRUE(sameBits(a.meanX.value, b.meanX.value));
+        EXPECT_TRUE(sameBits(a.meanX2.value, b.meanX2.value));
+    }
+
+    // The terms of pass k, computed as the loop computes them.
+    static std::pair<long double, long double> terms(long double p, std::int32_t k)
+    {
+        const long double q = 1.0L - p;
+        long double d = 1.0L;
+        for (std::int32_t i = 2; i <= k; ++i)
+            d = d * q;
+        const auto kf = static_cast<long double>(k);
+        const long double t1 = kf * d;
+        return {t1, t1 * kf};
+    }
+};
+
+// Thousands of p from 2^-14 to just below 1, every binade alike, and the
+// ends of the range the x87 loop takes.
+TEST_F(X87LoopTest, MatchesTheLoopAsWrittenAcrossP)
+{
+    std::mt19937_64 random(20261216);
+    std::vector<long double> ps = {0.5L, 0x1p-14L, 1.0L - 0x1p-64L, 1.0L - 0x1p-63L, 0.75L, 0x1.8p-8L};
+    for (int i = 0; i < 3000; ++i) {
+        const auto exponent = static_cast<std::uint16_t>(16383 - 14 + random() % 14);
+        ps.push_back(extendedFromBits({exponent, random() | (1ULL << 63)}));
+    }
+    for (long double p : ps) {
+        ASSERT_TRUE(series::x87::inRange(p, SeriesEpsilon)) << test::describe(p);
+        expectSame(p, SeriesEpsilon);
+    }
+}
+
+// Where the x87 loop does not go, the loop as written answers: p >= 1, and
+// p or thresholds outside the range where its float pre-test is safe.
+TEST_F(X87LoopTest, LeavesTheRestToTheLoopAsWritten)
+{
+    for (long double p : {1.0L, 1.0L + 0x1p-63L, 1.5L, 2.0L, 1e300L}) {
+        EXPECT_FALSE(series::x87::inRange(p, SeriesEpsilon));
+        expectSame(p, SeriesEpsilon);
+    }
+    EXPECT_TRUE(series::x87::inRange(0x1p-40L, SeriesEpsilon));
+    EXPECT_FALSE(series::x87::inRange(0x1p-40L * (1.0L - 0x1p-64L), SeriesEpsilon));
+    EXPECT_FALSE(series::x87::inRange(0.5L, 0x1p-40L * (1.0L - 0x1p-64L)));
+    EXPECT_FALSE(series::x87::inRange(0.5L, 1.0L));
+    EXPECT_FALSE(series::x87::inRange(-0.5L, SeriesEpsilon));
+    EXPECT_FALSE(series::x87::inRange(0.5L, -SeriesEpsilon));
+    // Thresholds on either side of the x87 loop's range give the same bits.
+    for (long double epsilon : {0x1p-40L, 0x1p-41L, 0x1p-10L, 0.999L, 1.0L})
+        expectSame(0.01L, epsilon);
+}
+
+// A term equal to the threshold goes on, one an ulp below it stops; the
+// float pre-test cannot tell them apart, the exact comparison must. The
+// thresholds are terms of the pass where either series ends and their
+// neighbours, so that both loops meet them.
+TEST_F(X87LoopTest, TermsAtTheThresholdAreComparedExactly)
+{
+    std::mt19937_64 random(7);
+    std::vector<long double> ps = {0.5L, 0.1L, 0.3L, 0.9L};
+    for (int i = 0; i < 100; ++i)
+        ps.push_back(
+            extendedFromBits({static_cast<std::uint16_t>(16383 - 10 + random() % 10), random() | (1ULL << 63)}));
+    int ties = 0;
+    for (long double p : ps) {
+        const series::Both<long double> plain = written(p, SeriesEpsilon);
+        for (const auto &[k, second] : {std::pair {plain.meanX.passes + 1, false}, {plain.meanX2.passes + 1, true}}) {
+            const auto [t1, t2] = terms(p, k);
+            const long double term = second ? t2 : t1;
+            for (long double epsilon :
+                {term, std::nextafter(term, 0.0L), std::nextafter(term, 1.0L), std::nextafter(term * 0x1p-24L, 1.0L)})
+                expectSame(p, epsilon);
+            // The term equal to the threshold does not end its series.
+            const series::Both<long double> tie = fast(p, term);
+            const std::int32_t passes = second ? tie.meanX2.passes : tie.meanX.passes;
+            EXPECT_GT(passes, k - 1) << test::describe(p);
+            ties += passes > k - 1;
+        }
+    }
+    EXPECT_EQ(ties, 2 * static_cast<int>(ps.size()));
+}
+
+#endif
 
 } // namespace
 } // namespace varianza

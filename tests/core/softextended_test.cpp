@@ -7,6 +7,7 @@
 // edges of the exponent range, zeros, infinities and NaNs. The generator is
 // seeded, so a failure repeats.
 
+#include "core/fpenv.h"
 #include "core/softextended.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,11 @@ SoftExtended fromNative(long double value)
 }
 
 // The unit's operations, each behind a call so that none is folded at
-// compile time or moved past the flag test.
+// compile time. A call alone does not keep the operation before the flag
+// test: the compiler sees that these functions only compute their result
+// and may move the call past fetestexcept (GCC does at -O3), so the
+// operands are settled (fpenv.h) after the flags are cleared and every
+// result before they are read.
 [[gnu::noinline]] long double nativeAdd(long double a, long double b)
 {
     return a + b;
@@ -165,9 +170,10 @@ public:
     void binary(Op op, SoftExtended a, SoftExtended b)
     {
         ++count;
-        const long double x = toNative(a);
-        const long double y = toNative(b);
+        long double x = toNative(a);
+        long double y = toNative(b);
         std::feclearexcept(FE_ALL_EXCEPT);
+        settle(x, y); // and the operation not before the clearing
         long double nativeValue = 0;
         bool nativeTruth = false;
         switch (op) {
@@ -193,6 +199,7 @@ public:
             nativeTruth = nativeEqual(x, y);
             break;
         }
+        settle(nativeValue, nativeTruth);
         const unsigned nativeRaised = nativeFlags();
         tally(op, nativeValue, nativeRaised);
 
