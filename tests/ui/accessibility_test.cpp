@@ -17,27 +17,9 @@
 
 namespace {
 
-class AccessibilityTest : public ::testing::Test {
+class AccessibilityTest : public ShownWindowTest {
 protected:
-    void SetUp() override
-    {
-        varianza::setDecimalSeparator(',');
-        form = std::make_unique<TForm1>(96);
-        Form1 = form.get();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-
-    void TearDown() override
-    {
-        Form1 = nullptr;
-        form.reset();
-        varianza::setDecimalSeparator('.');
-    }
-
     static QAccessibleInterface *accessible(QObject *object) { return QAccessible::queryAccessibleInterface(object); }
-
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(AccessibilityTest, WindowIsAFrameNamedByItsCaption)

@@ -80,16 +80,13 @@ private:
     int m_time = 1000000;
 };
 
-class PressTest : public ::testing::Test {
+class PressTest : public ShownWindowTest {
 protected:
     void SetUp() override
     {
-        varianza::setDecimalSeparator(',');
-        noErrorBox.emplace(ErrorBoxWatcher::Boxes::Unexpected);
-        form = std::make_unique<TForm1>(96);
-        Form1 = form.get();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ShownWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         press = form->findChild<Press *>();
         ASSERT_NE(press, nullptr);
         endSpy = std::make_unique<QSignalSpy>(press, &Press::ended);
@@ -99,10 +96,7 @@ protected:
     void TearDown() override
     {
         endSpy.reset();
-        Form1 = nullptr;
-        form.reset();
-        noErrorBox.reset();
-        varianza::setDecimalSeparator('.');
+        ShownWindowTest::TearDown();
     }
 
     void enter(const QString &text)
@@ -120,8 +114,6 @@ protected:
 
     QStringList resultTexts() const { return {form->Edit2->text(), form->Edit3->text(), form->Edit4->text()}; }
 
-    std::optional<ErrorBoxWatcher> noErrorBox;
-    std::unique_ptr<TForm1> form;
     Press *press = nullptr;
     std::optional<Hand> hand;
     std::unique_ptr<QSignalSpy> endSpy;

@@ -119,22 +119,8 @@ QString makeMiddleDotLocales(const QTemporaryDir &directory)
     return {};
 }
 
-class SeparatorTest : public ::testing::Test {
+class SeparatorTest : public ShownWindowTest {
 protected:
-    void SetUp() override
-    {
-        form = std::make_unique<TForm1>(96);
-        Form1 = form.get();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-
-    void TearDown() override
-    {
-        Form1 = nullptr;
-        form.reset();
-    }
-
     // Types 0<separator>3, presses "Calcola" and returns the three results.
     std::vector<QString> pressZeroPointThree(char separator)
     {
@@ -142,15 +128,10 @@ protected:
         const char entry[] = {'0', separator, '3', '\0'};
         QTest::keyClicks(form->Edit1, QString::fromLatin1(entry));
         EXPECT_EQ(form->Edit1->text(), QString::fromLatin1(entry));
-        ErrorBoxWatcher watcher;
         QTest::mouseClick(form->Button1, Qt::LeftButton);
         waitForThePress(*form);
-        for (const auto &box : watcher.seen)
-            ADD_FAILURE() << "error box: " << box.text.toStdString();
         return {form->Edit2->text(), form->Edit3->text(), form->Edit4->text()};
     }
-
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(SeparatorTest, EveryLocaleGivesASeparatorThePressReadsAndWrites)

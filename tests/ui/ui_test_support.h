@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 struct SeenErrorBox {
@@ -81,4 +83,31 @@ private:
     Boxes m_boxes;
     ErrorBoxWatcher *m_outer;
     QTimer m_timer;
+};
+
+// A fresh window laid out for 96 pixels per inch, shown and active, with the
+// separator ','; an error box that a test does not wait for with a watcher
+// of its own fails it.
+class ShownWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        varianza::setDecimalSeparator(',');
+        noErrorBox.emplace(ErrorBoxWatcher::Boxes::Unexpected);
+        form = std::make_unique<TForm1>(96);
+        Form1 = form.get();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void TearDown() override
+    {
+        Form1 = nullptr;
+        form.reset();
+        noErrorBox.reset();
+        varianza::setDecimalSeparator('.');
+    }
+
+    std::optional<ErrorBoxWatcher> noErrorBox;
+    std::unique_ptr<TForm1> form;
 };

@@ -31,27 +31,8 @@ const char *name(const QWidget *widget)
     return buffer.constData();
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ShownWindowTest {
 protected:
-    void SetUp() override
-    {
-        varianza::setDecimalSeparator(',');
-        // A box where none belongs fails the test instead of hanging it.
-        noErrorBox.emplace(ErrorBoxWatcher::Boxes::Unexpected);
-        form = std::make_unique<TForm1>(96);
-        Form1 = form.get();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-
-    void TearDown() override
-    {
-        Form1 = nullptr;
-        form.reset();
-        noErrorBox.reset();
-        varianza::setDecimalSeparator('.');
-    }
-
     QWidget *control(const char *objectName) const { return form->findChild<QWidget *>(QLatin1String(objectName)); }
 
     std::vector<varianza::ui::EditBox *> resultBoxes() const { return {form->Edit2, form->Edit3, form->Edit4}; }
@@ -81,9 +62,6 @@ protected:
             EXPECT_TRUE(box->isHidden());
         }
     }
-
-    std::optional<ErrorBoxWatcher> noErrorBox;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(WindowTest, StartsWithEmptyVisibleResultsAndTheFocusInTheEntry)
