@@ -15,15 +15,13 @@ Runs with Debian's own Python: pyatspi comes from python3-pyatspi.
 """
 
 import os
-import pathlib
 import select
-import signal
 import sys
 import time
 import unittest
 
-from xsession import (BUTTON1, BUTTON2, EDIT1, LOCALE, START_TIMEOUT, STEP_TIMEOUT, TITLE, Failure, Program,
-                      XSession, wait_for)
+from xsession import (BUTTON1, BUTTON2, EDIT1, Failure, LOCALE, Program, START_TIMEOUT, STEP_TIMEOUT, TITLE, XSession,
+                      run_tests, wait_for)
 
 WHOLE_RUN_TIMEOUT = 150
 BINARY = None
@@ -277,20 +275,5 @@ class AccessibleWindowTest(unittest.TestCase):
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
 
 
-def main():
-    global BINARY
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    BINARY = pathlib.Path(sys.argv.pop(1)).resolve()
-
-    def out_of_time(signum, frame):
-        raise Failure(f"the accessibility run took longer than {WHOLE_RUN_TIMEOUT} s")
-
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(1))
-    signal.alarm(WHOLE_RUN_TIMEOUT)
-    unittest.main(verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    run_tests(sys.modules[__name__], WHOLE_RUN_TIMEOUT, "the accessibility run")

@@ -11,15 +11,12 @@ once, with exit code 0, when it is closed.
 Needs python-xlib (Debian's python3-xlib, for the system's python3).
 """
 
-import pathlib
-import signal
 import sys
 import time
-import unittest
 
 from window_e2e import SessionTest
 from xping import MAGENTA, Pinger, clipboard_owned, clipboard_text, cover
-from xsession import BUTTON1, EDIT1, Failure, Program, Screenshot, wait_for
+from xsession import BUTTON1, EDIT1, Program, Screenshot, run_tests, wait_for
 
 AQUA = (0, 255, 255)
 LABEL8 = (80, 32, 357, 24)  # "Speranza matematica M(X) e Varianza", on aqua
@@ -101,20 +98,5 @@ class LongestPress(SessionTest):
         self.assertLess(waited, 2.0, "the program ended only when the press was done")
 
 
-def main():
-    global BINARY
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    BINARY = pathlib.Path(sys.argv.pop(1)).resolve()
-
-    def out_of_time(signum, frame):
-        raise Failure(f"the end-to-end run took longer than {WHOLE_RUN_TIMEOUT} s")
-
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(1))
-    signal.alarm(WHOLE_RUN_TIMEOUT)
-    unittest.main(verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    run_tests(sys.modules[__name__], WHOLE_RUN_TIMEOUT)

@@ -19,14 +19,13 @@ import os
 import pathlib
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import unittest
 
-from xsession import (BUTTON1, BUTTON2, EDIT1, LOCALE, OUTER, RESULT_BOXES, START_TIMEOUT, STEP_TIMEOUT, TITLE,
-                     Failure, Program, Screenshot, XSession, locale_available, stop, wait_for)
+from xsession import (BUTTON1, BUTTON2, EDIT1, Failure, LOCALE, OUTER, Program, RESULT_BOXES, START_TIMEOUT,
+                      STEP_TIMEOUT, Screenshot, TITLE, XSession, locale_available, run_tests, stop, wait_for)
 
 AQUA = (0, 255, 255)
 SILVER = (192, 192, 192)
@@ -390,20 +389,5 @@ class OnWaylandAt200Percent(unittest.TestCase):
             self.assertEqual(share(below, BACKGROUND), 1, f"below the page: {below.most_common(3)}")
 
 
-def main():
-    global BINARY
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    BINARY = pathlib.Path(sys.argv.pop(1)).resolve()
-
-    def out_of_time(signum, frame):
-        raise Failure(f"the end-to-end run took longer than {WHOLE_RUN_TIMEOUT} s")
-
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(1))
-    signal.alarm(WHOLE_RUN_TIMEOUT)
-    unittest.main(verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    run_tests(sys.modules[__name__], WHOLE_RUN_TIMEOUT)

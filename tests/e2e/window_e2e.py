@@ -14,12 +14,11 @@ the current directory.
 
 import importlib.util
 import pathlib
-import signal
 import sys
 import unittest
 
-from xsession import (BUTTON1, BUTTON2, EDIT1, LOCALE, OUTER, RESULT_BOXES, TITLE, Failure, Program,
-                      Screenshot, XSession, locale_available, wait_for)
+from xsession import (BUTTON1, BUTTON2, EDIT1, Failure, LOCALE, OUTER, Program, RESULT_BOXES, Screenshot, TITLE,
+                      XSession, locale_available, run_tests, wait_for)
 
 SILVER = (192, 192, 192)
 RED = (255, 0, 0)
@@ -142,22 +141,5 @@ class WindowWithoutFrame(SessionTest):
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
 
 
-def main():
-    global BINARY
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    BINARY = pathlib.Path(sys.argv.pop(1)).resolve()
-
-    def out_of_time(signum, frame):
-        raise Failure(f"the end-to-end run took longer than {WHOLE_RUN_TIMEOUT} s")
-
-    # Bounded as a whole as well: the alarm fails whatever step is running,
-    # and the session still ends its processes on the way out.
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(1))
-    signal.alarm(WHOLE_RUN_TIMEOUT)
-    unittest.main(verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    run_tests(sys.modules[__name__], WHOLE_RUN_TIMEOUT)

@@ -15,9 +15,12 @@ import os
 import pathlib
 import select
 import shutil
+import signal
 import subprocess
+import sys
 import tempfile
 import time
+import unittest
 
 TITLE = "Speranza matematica e varianza"
 
@@ -320,3 +323,22 @@ def locale_available():
     listed = subprocess.run(["locale", "-a"], capture_output=True, text=True, timeout=STEP_TIMEOUT).stdout
     wanted = LOCALE.lower().replace("-", "")
     return any(line.lower().replace("-", "") == wanted for line in listed.split())
+
+
+def run_tests(module, whole_run_timeout, what="the end-to-end run"):
+    """Runs the tests of a test script against the binary that its first
+    argument names, which becomes the script's BINARY; the whole run is
+    bounded by whole_run_timeout seconds."""
+    if len(sys.argv) < 2:
+        sys.exit(module.__doc__)
+    module.BINARY = pathlib.Path(sys.argv.pop(1)).resolve()
+
+    def out_of_time(signum, frame):
+        raise Failure(f"{what} took longer than {whole_run_timeout} s")
+
+    # Bounded as a whole as well: the alarm fails whatever step is running,
+    # and the session still ends its processes on the way out.
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(1))
+    signal.alarm(whole_run_timeout)
+    unittest.main(module=module, verbosity=2)
