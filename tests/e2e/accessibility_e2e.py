@@ -18,10 +18,9 @@ import os
 import select
 import sys
 import time
-import unittest
 
-from xsession import (BUTTON1, BUTTON2, EDIT1, Failure, LOCALE, Program, START_TIMEOUT, STEP_TIMEOUT, TITLE, XSession,
-                      run_tests, wait_for)
+from xsession import (BUTTON1, BUTTON2, EDIT1, Failure, LOCALE, Program, START_TIMEOUT, STEP_TIMEOUT, SessionTest,
+                      TITLE, run_tests, wait_for)
 
 WHOLE_RUN_TIMEOUT = 150
 BINARY = None
@@ -120,10 +119,10 @@ def related(node, relation):
             for target in (r.getTarget(i) for i in range(r.getNTargets()))]
 
 
-class AccessibleWindowTest(unittest.TestCase):
+class AccessibleWindowTest(SessionTest):
     @classmethod
     def setUpClass(cls):
-        cls.session = XSession().__enter__()
+        super().setUpClass()
         try:
             start_session_bus(cls.session)
             connect_to_session(cls.session)
@@ -136,19 +135,14 @@ class AccessibleWindowTest(unittest.TestCase):
         except BaseException:
             cls.session.close()
             raise
+        # The bus stays for every test of the class.
         cls.session_processes = len(cls.session.processes)
 
     @classmethod
     def tearDownClass(cls):
         for kind in EVENTS:
             pyatspi.Registry.deregisterEventListener(cls.listener, kind)
-        cls.session.close()
-
-    def tearDown(self):
-        for process in self.session.processes[self.session_processes:]:
-            if process.poll() is None:
-                process.kill()
-                process.wait(timeout=5)
+        super().tearDownClass()
 
     def start(self, log_name, locale=LOCALE):
         """Runs the program; returns it and its frame as AT-SPI shows it."""

@@ -14,9 +14,8 @@ Needs python-xlib (Debian's python3-xlib, for the system's python3).
 import sys
 import time
 
-from window_e2e import SessionTest
 from xping import MAGENTA, Pinger, clipboard_owned, clipboard_text, cover
-from xsession import BUTTON1, EDIT1, Program, Screenshot, run_tests, wait_for
+from xsession import BUTTON1, EDIT1, Program, Screenshot, SessionTest, run_tests, wait_for
 
 AQUA = (0, 255, 255)
 LABEL8 = (80, 32, 357, 24)  # "Speranza matematica M(X) e Varianza", on aqua

@@ -15,17 +15,14 @@ rule instead, inside the unchanged outer size. On a Wayland output of scale 2
 compositor. A failed look keeps the screen as a PNG in the current directory.
 """
 
-import os
 import pathlib
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 from xsession import (BUTTON1, BUTTON2, EDIT1, Failure, LOCALE, OUTER, Program, RESULT_BOXES, START_TIMEOUT,
-                      STEP_TIMEOUT, Screenshot, TITLE, XSession, locale_available, run_tests, stop, wait_for)
+                      STEP_TIMEOUT, ScratchSession, Screenshot, SessionTest, TITLE, run_tests, wait_for)
 
 AQUA = (0, 255, 255)
 SILVER = (192, 192, 192)
@@ -69,31 +66,17 @@ def share(counts, colour):
     return counts[colour] / max(1, sum(counts.values()))
 
 
-class ScaledDesktop(unittest.TestCase):
+class ScaledDesktop(SessionTest):
     """One X session at a desktop scale for the tests of a class."""
 
     dpi = 96
-    window_manager = True
     # Room for the window at 200 %.
     screen = (2560, 1600)
 
     @classmethod
     def setUpClass(cls):
-        if not locale_available():
-            raise Failure(f"the locale {LOCALE} is missing: scripts/setup generates it")
         cls.scale = cls.dpi / 96
-        cls.session = XSession(cls.window_manager, cls.screen, cls.dpi).__enter__()
-        cls.session_processes = len(cls.session.processes)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
-    def tearDown(self):
-        for process in self.session.processes[self.session_processes:]:
-            if process.poll() is None:
-                process.kill()
-                process.wait(timeout=5)
+        super().setUpClass()
 
     def keep(self, shot):
         return shot.save(pathlib.Path.cwd() / f"{type(self).__name__}.{self._testMethodName}.png")
@@ -255,7 +238,7 @@ class OwnScalingRule(ScaledDesktop):
         self.assertEqual(program.wait_for_exit("Alt+F4"), 0, program.log())
 
 
-class WestonSession:
+class WestonSession(ScratchSession):
     """A headless weston at output scale 2, drawing with pixman, in a scratch
     directory; a context manager. Its screen is read with
     weston-screenshooter and its windows' places with weston-debug, which
@@ -264,18 +247,8 @@ class WestonSession:
     SOCKET = "varianza-e2e"
 
     def __init__(self):
-        missing = [tool for tool in ("weston", "weston-debug", "weston-screenshooter", "convert")
-                   if shutil.which(tool) is None]
-        if missing:
-            raise Failure(f"missing {', '.join(missing)}: scripts/setup installs them")
-        self.processes = []
-        self.workdir = pathlib.Path(tempfile.mkdtemp(prefix="varianza-wl-"))
-        runtime = self.workdir / "runtime"
-        runtime.mkdir(mode=0o700)
-        self.env = {key: value for key, value in os.environ.items()
-                    if not key.startswith(("LC_", "QT_", "WAYLAND", "XDG_"))
-                    and key not in ("LANG", "LANGUAGE", "DISPLAY", "XAUTHORITY")}
-        self.env.update(HOME=str(self.workdir), XDG_RUNTIME_DIR=str(runtime), WAYLAND_DISPLAY=self.SOCKET)
+        super().__init__("varianza-wl-", ("weston", "weston-debug", "weston-screenshooter", "convert"))
+        self.env["WAYLAND_DISPLAY"] = self.SOCKET
 
     def __enter__(self):
         try:
@@ -288,25 +261,6 @@ class WestonSession:
             self.close()
             raise
         return self
-
-    def __exit__(self, *exc):
-        self.close()
-
-    def close(self):
-        while self.processes:
-            stop(self.processes.pop())
-        shutil.rmtree(self.workdir, ignore_errors=True)
-
-    def start(self, command, log_name, extra_env=None):
-        with open(self.workdir / log_name, "wb") as log:
-            process = subprocess.Popen(command, env=dict(self.env, **(extra_env or {})), cwd=self.workdir,
-                                       stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
-        self.processes.append(process)
-        return process
-
-    def log(self, name):
-        path = self.workdir / name
-        return path.read_text(errors="replace") if path.exists() else ""
 
     def scene(self):
         """weston's scene graph as text: every view with its place."""

@@ -15,10 +15,9 @@ the current directory.
 import importlib.util
 import pathlib
 import sys
-import unittest
 
-from xsession import (BUTTON1, BUTTON2, EDIT1, Failure, LOCALE, OUTER, Program, RESULT_BOXES, Screenshot, TITLE,
-                      XSession, locale_available, run_tests, wait_for)
+from xsession import (BUTTON1, BUTTON2, EDIT1, OUTER, Program, RESULT_BOXES, Screenshot, SessionTest, TITLE, run_tests,
+                      wait_for)
 
 SILVER = (192, 192, 192)
 RED = (255, 0, 0)
@@ -43,30 +42,6 @@ def drawn_icon():
 
 def share(counts, colour):
     return counts[colour] / max(1, sum(counts.values()))
-
-
-class SessionTest(unittest.TestCase):
-    """One X session for the tests of a class."""
-
-    window_manager = True
-
-    @classmethod
-    def setUpClass(cls):
-        if not locale_available():
-            raise Failure(f"the locale {LOCALE} is missing: scripts/setup generates it")
-        cls.session = XSession(cls.window_manager).__enter__()
-        cls.session_processes = len(cls.session.processes)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
-    def tearDown(self):
-        # A failed test leaves no program behind for the next one.
-        for process in self.session.processes[self.session_processes:]:
-            if process.poll() is None:
-                process.kill()
-                process.wait(timeout=5)
 
 
 class WindowEndToEnd(SessionTest):

@@ -68,26 +68,54 @@ def wait_for(what, timeout, probe, seen=None):
         time.sleep(0.1)
 
 
-class XSession:
-    """Xvfb, with openbox unless told otherwise, in a scratch directory; a
-    context manager."""
+class ScratchSession:
+    """Programs started in a scratch directory, with an environment that
+    keeps nothing of the caller's desktop, locale or Qt settings; a context
+    manager that ends every process it started when it is left."""
 
-    def __init__(self, window_manager=True, screen=(1280, 1024), dpi=None):
-        self.window_manager = window_manager
-        self.screen = screen
-        self.dpi = dpi
-        missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    def __init__(self, prefix, tools):
+        missing = [tool for tool in tools if shutil.which(tool) is None]
         if missing:
             raise Failure(f"missing {', '.join(missing)}: scripts/setup installs them")
         self.processes = []
-        self.workdir = pathlib.Path(tempfile.mkdtemp(prefix="varianza-x-"))
+        self.workdir = pathlib.Path(tempfile.mkdtemp(prefix=prefix))
         runtime = self.workdir / "runtime"
         runtime.mkdir(mode=0o700)
-        # Nothing of the caller's desktop, locale or Qt settings leaks in.
         self.env = {key: value for key, value in os.environ.items()
                     if not key.startswith(("LC_", "QT_", "WAYLAND", "XDG_"))
                     and key not in ("LANG", "LANGUAGE", "DISPLAY", "XAUTHORITY")}
         self.env.update(HOME=str(self.workdir), XDG_RUNTIME_DIR=str(runtime))
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        while self.processes:
+            stop(self.processes.pop())
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def start(self, command, log_name, extra_env=None, pass_fds=()):
+        with open(self.workdir / log_name, "wb") as log:
+            process = subprocess.Popen(command, env=dict(self.env, **(extra_env or {})), cwd=self.workdir,
+                                       stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                       pass_fds=pass_fds)
+        self.processes.append(process)
+        return process
+
+    def log(self, name):
+        path = self.workdir / name
+        return path.read_text(errors="replace") if path.exists() else ""
+
+
+class XSession(ScratchSession):
+    """Xvfb, with openbox unless told otherwise, in a scratch directory; a
+    context manager."""
+
+    def __init__(self, window_manager=True, screen=(1280, 1024), dpi=None):
+        super().__init__("varianza-x-", TOOLS)
+        self.window_manager = window_manager
+        self.screen = screen
+        self.dpi = dpi
 
     def __enter__(self):
         try:
@@ -109,26 +137,6 @@ class XSession:
             self.close()
             raise
         return self
-
-    def __exit__(self, *exc):
-        self.close()
-
-    def close(self):
-        while self.processes:
-            stop(self.processes.pop())
-        shutil.rmtree(self.workdir, ignore_errors=True)
-
-    def start(self, command, log_name, extra_env=None, pass_fds=()):
-        with open(self.workdir / log_name, "wb") as log:
-            process = subprocess.Popen(command, env=dict(self.env, **(extra_env or {})),
-                                       stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                                       pass_fds=pass_fds)
-        self.processes.append(process)
-        return process
-
-    def log(self, name):
-        path = self.workdir / name
-        return path.read_text(errors="replace") if path.exists() else ""
 
     def run(self, *command, timeout=STEP_TIMEOUT, check=True):
         """Runs an X tool against the session's display; returns its output."""
@@ -170,6 +178,34 @@ def stop(process):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait(timeout=5)
+
+
+class SessionTest(unittest.TestCase):
+    """One X session for the tests of a class, in the Italian locale; the
+    class attributes choose the window manager, the screen and the desktop's
+    scale."""
+
+    window_manager = True
+    screen = (1280, 1024)
+    dpi = None
+
+    @classmethod
+    def setUpClass(cls):
+        if not locale_available():
+            raise Failure(f"the locale {LOCALE} is missing: scripts/setup generates it")
+        cls.session = XSession(cls.window_manager, cls.screen, cls.dpi).__enter__()
+        cls.session_processes = len(cls.session.processes)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def tearDown(self):
+        # A failed test leaves no program behind for the next one.
+        for process in self.session.processes[self.session_processes:]:
+            if process.poll() is None:
+                process.kill()
+                process.wait(timeout=5)
 
 
 class Program:
