@@ -209,7 +209,7 @@ Both<Real, Index> sumBoth(Real p, Real epsilon, FromIndex fromIndex)
         if (x87::inRange(p, epsilon)) {
             const x87::Sums sums = x87::sumBoth(fromIndex(1) - p, epsilon);
             if (sums.indexRanOut)
-                nextIndex(std::numeric_limits<Index>::max());
+                refuseProbabilityTooSmall();
             return {{p * sums.s1, sums.lastIndex1 - 1}, {p * sums.s2, sums.lastIndex2 - 1}};
         }
     }

@@ -195,14 +195,7 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
         }
         return label;
     };
-    auto makeEdit = [&](const char *name, const Layout &stored) {
-        auto *edit = new EditBox(m_page);
-        edit->setObjectName(QLatin1String(name));
-        place(edit, stored, m_scaling, QPalette::Base, QPalette::Text);
-        return edit;
-    };
-    auto makeResult = [&](const char *name, const Layout &stored) {
-        auto *edit = new ResultEditBox(m_page);
+    auto placeEdit = [&](auto *edit, const char *name, const Layout &stored) {
         edit->setObjectName(QLatin1String(name));
         place(edit, stored, m_scaling, QPalette::Base, QPalette::Text);
         return edit;
@@ -226,10 +219,10 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     Label4 = makeLabel("Label4", kLabel4Text, kLabel4);
     Label5 = makeLabel("Label5", kLabel5Text, kLabel5);
     Label6 = makeLabel("Label6", kLabel6Text, kLabel6);
-    Edit1 = makeEdit("Edit1", kEdit1);
-    Edit2 = makeResult("Edit2", kEdit2);
-    Edit3 = makeResult("Edit3", kEdit3);
-    Edit4 = makeResult("Edit4", kEdit4);
+    Edit1 = placeEdit(new EditBox(m_page), "Edit1", kEdit1);
+    Edit2 = placeEdit(new ResultEditBox(m_page), "Edit2", kEdit2);
+    Edit3 = placeEdit(new ResultEditBox(m_page), "Edit3", kEdit3);
+    Edit4 = placeEdit(new ResultEditBox(m_page), "Edit4", kEdit4);
     Button2 = makeButton("Button2", kButton2Text, kButton2);
     Button1 = makeButton("Button1", kButton1Text, kButton1);
 
