@@ -45,13 +45,23 @@ int compareOrdinal(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : 1;
 }
 
-std::string clampedEntry(std::string_view entry, char separator)
+std::string clampedAbove(std::string_view entry)
 {
     if (entry.empty() || compareOrdinal(entry, kUpperClamp) > 0)
         return std::string(kUpperClamp);
+    return std::string(entry);
+}
+
+std::string clampedBelow(std::string_view entry, char separator)
+{
     if (compareOrdinal(entry, kLowerClamp) <= 0)
         return lowReplacement(separator);
     return std::string(entry);
+}
+
+std::string clampedEntry(std::string_view entry, char separator)
+{
+    return clampedBelow(clampedAbove(entry), separator);
 }
 
 std::string conversionErrorMessage(std::string_view entry)
@@ -74,17 +84,13 @@ std::string probabilityTooSmallMessage(char separator)
         + formatGeneral(kSmallestProbability, separator);
 }
 
-PreparedPress preparePress(CalculationWindow &window)
+PreparedPress preparePress(CalculationWindow &window, char separator)
 {
-    const char separator = decimalSeparator();
-
-    if (window.entryText().empty())
-        window.setEntryText(kUpperClamp);
-    else if (compareOrdinal(window.entryText(), kUpperClamp) > 0)
-        window.setEntryText(kUpperClamp);
-
-    if (compareOrdinal(window.entryText(), kLowerClamp) <= 0)
-        window.setEntryText(lowReplacement(separator));
+    // Each clamping step reads the entry as the window holds it, after any
+    // replacement the step before wrote; a write of the text already there
+    // changes nothing.
+    window.setEntryText(clampedAbove(window.entryText()));
+    window.setEntryText(clampedBelow(window.entryText(), separator));
 
     const std::string entry = window.entryText();
     const std::optional<Extended> p = parseExtended(entry, separator);
@@ -135,9 +141,9 @@ void showResults(CalculationWindow &window, const ResultTriple &results, char se
     window.setResultText(ResultBox::Variance, texts[2]);
 }
 
-void calculate(CalculationWindow &window)
+void calculate(CalculationWindow &window, char separator)
 {
-    const PreparedPress press = preparePress(window);
+    const PreparedPress press = preparePress(window, separator);
     showResults(window, computeResults(press.p), press.separator);
 }
 

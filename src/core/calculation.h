@@ -18,10 +18,11 @@
 //
 // The window runs step 5, the long one, on a worker thread while it goes on
 // serving the user, so the press comes in three parts: preparePress (steps 1
-// to 4, on the window's thread: it is the only reader of the process-wide
-// decimal separator), computeResults (step 5, pure arithmetic on its
-// argument) and showResults (step 6, back on the window's thread, with the
-// separator the press started with). calculate runs the three in a row.
+// to 4, on the window's thread, which owns the entry), computeResults (step
+// 5, pure arithmetic on its argument) and showResults (step 6, back on the
+// window's thread, with the separator the press started with). calculate
+// runs the three in a row. The decimal separator is always an argument: the
+// window reads it from the locale, and the calculation keeps nothing.
 //
 // With separator ',': "0,3" -> "3,33333", "18,88889", "7,77778";
 //                     "0"   -> entry "0,0001", "10000", "199990000", "99990000,00207".
@@ -59,7 +60,11 @@ struct ResultTriple {
 // when one is a prefix of the other.
 int compareOrdinal(std::string_view a, std::string_view b);
 
-// The entry after the clamping of steps 1 and 2 (pure form, for tests and tools).
+// The entry after step 1 (clampedAbove), after step 2 (clampedBelow), and
+// after both (clampedEntry).
+//   "" "7" "1,5" "abc" -> "1"      " 0,5" "-1" "0" -> "0,0001"      "0,3" "05" -> unchanged
+std::string clampedAbove(std::string_view entry);
+std::string clampedBelow(std::string_view entry, char separator);
 std::string clampedEntry(std::string_view entry, char separator);
 
 // What a press takes from the entry: p, and the separator its result texts
@@ -69,10 +74,10 @@ struct PreparedPress {
     char separator;
 };
 
-// Steps 1 to 4: reads the decimal separator once, clamps the entry, parses
+// Steps 1 to 4 with the given decimal separator: clamps the entry, parses
 // it and refuses a p too small to sum. Throws EConvertError or
 // EProbabilityTooSmall; the entry keeps any replacement written before.
-PreparedPress preparePress(CalculationWindow &window);
+PreparedPress preparePress(CalculationWindow &window, char separator);
 
 // Step 5 for an accepted p: the three results rounded to five decimals.
 // Reads nothing but its argument and the calling thread's floating-point
@@ -90,8 +95,8 @@ std::string probabilityTooSmallMessage(char separator);
 // The message of the conversion error for an entry text.
 std::string conversionErrorMessage(std::string_view entry);
 
-// The whole press, using the process-wide decimal separator:
-// showResults(window, computeResults(p), separator) after preparePress.
-void calculate(CalculationWindow &window);
+// The whole press: showResults(window, computeResults(p), separator) after
+// preparePress(window, separator).
+void calculate(CalculationWindow &window, char separator);
 
 } // namespace varianza

@@ -97,8 +97,6 @@ constexpr std::uint64_t kTenTo15 = 1000000000000000ULL;
 constexpr std::uint64_t kTenTo17 = 100000000000000000ULL;
 constexpr std::uint64_t kTenTo18 = 1000000000000000000ULL;
 
-char g_decimalSeparator = '.';
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -302,14 +300,22 @@ std::string formatGeneral(Extended value, char separator)
     return text;
 }
 
-char decimalSeparator()
+bool separatorIsUsable(char candidate)
 {
-    return g_decimalSeparator;
-}
-
-void setDecimalSeparator(char separator)
-{
-    g_decimalSeparator = separator;
+    const auto byte = static_cast<unsigned char>(candidate);
+    // Control characters: C0, DEL and Latin-1's C1 range.
+    if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0))
+        return false;
+    switch (candidate) {
+    case ' ':
+    case '+':
+    case '-':
+    case 'E':
+    case 'e':
+        return false;
+    default:
+        return !isDigit(candidate);
+    }
 }
 
 } // namespace varianza

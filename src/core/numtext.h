@@ -2,8 +2,7 @@
 
 // The program's own conversions between text and extended numbers, and the
 // rounding of a result to five decimals. They depend on nothing but their
-// arguments: the decimal separator is passed in (the process-wide setting
-// below is read by the calculation, not here), and the C library's
+// arguments: the decimal separator is passed in, and the C library's
 // locale-dependent conversions are never used.
 //
 // Texts are 8-bit strings in the program's code page (Latin-1).
@@ -55,9 +54,11 @@ Extended scaleByPowerOfTen(Extended value, int n);
 // 0 to 31, multiples of 32 up to 480, multiples of 512 up to 4608.
 Extended powerOfTen(int e);
 
-// The process-wide decimal separator, set at start-up and again whenever
-// the system's regional settings change. '.' until set.
-char decimalSeparator();
-void setDecimalSeparator(char separator);
+// True when a character can be the decimal separator: it must mean nothing
+// else in the number syntax, or results written with it would read back as
+// other numbers ("2E5" with the separator 'E') or not at all. Digits, '+',
+// '-', 'E', 'e', the space and control characters are refused.
+//   ',' '.' '\xb7' -> true     'E' '5' ' ' '\t' '\0' -> false
+bool separatorIsUsable(char candidate);
 
 } // namespace varianza

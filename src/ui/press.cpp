@@ -1,7 +1,7 @@
 #include "ui/press.h"
 
 #include "core/fpenv.h"
-#include "ui/app.h"
+#include "ui/errorbox.h"
 
 #include <QApplication>
 #include <QEvent>

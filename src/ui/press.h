@@ -17,7 +17,7 @@
 //     then, not during this one;
 //   - the result boxes change only when the press ends, and an error it
 //     ends with goes to the error box through the same guard as every other
-//     (runGuarded, app.h).
+//     (runGuarded, errorbox.h).
 
 #include "core/calculation.h"
 

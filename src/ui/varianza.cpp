@@ -1,9 +1,11 @@
 #include "ui/varianza.h"
 
 #include "ui/accessibility.h"
-#include "ui/app.h"
 #include "ui/controls.h"
 #include "ui/cursors.h"
+#include "ui/errorbox.h"
+#include "ui/font.h"
+#include "ui/locale.h"
 #include "ui/press.h"
 
 #include <QApplication>
@@ -153,20 +155,36 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     , m_scrollArea(new QScrollArea(this))
     , m_page(new QWidget)
     , m_press(new varianza::ui::Press(this))
+    , m_separator(varianza::ui::userDecimalSeparator())
 {
-    using varianza::ui::EditBox;
-    using varianza::ui::PushButton;
-    using varianza::ui::ResultEditBox;
-
     setWindowTitle(kCaption);
     setFont(varianza::ui::windowFont(varianza::ui::defaultFontHeightAt(screenDpi)));
+    paintBackground();
+    createControls();
+    orderTabs();
+    varianza::ui::describeForAssistiveTechnology(*this);
+    connectHandlers();
 
+    move(kPosition);
+    resize(varianza::ui::kOuterSize);
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::paintBackground()
+{
     // The window's background is the application-workspace colour, which Qt
     // keeps as the dark shade of its palette (QMdiArea's background).
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Dark));
     setPalette(palette);
     setAutoFillBackground(true);
+}
+
+void TForm1::createControls()
+{
+    using varianza::ui::EditBox;
+    using varianza::ui::PushButton;
+    using varianza::ui::ResultEditBox;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -229,12 +247,6 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     Button1->setCursor(varianza::ui::helpSelectCursor());
     Button2->setCursor(varianza::ui::horizontalSplitCursor());
 
-    setTabOrder(Edit1, Edit2);
-    setTabOrder(Edit2, Edit3);
-    setTabOrder(Edit3, Edit4);
-    setTabOrder(Edit4, Button1);
-    setTabOrder(Button1, Button2);
-
     // The page reaches from the client area's corner to the controls' far
     // edges; a smaller client area scrolls it.
     const QRect extent = m_page->childrenRect();
@@ -244,16 +256,22 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     // where nothing stands beside it.
     for (ResultEditBox *box : {Edit2, Edit3, Edit4})
         box->setLaidOut(m_page->width());
+}
 
-    varianza::ui::describeForAssistiveTechnology(*this);
+void TForm1::orderTabs()
+{
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, Edit4);
+    setTabOrder(Edit4, Button1);
+    setTabOrder(Button1, Button2);
+}
 
+void TForm1::connectHandlers()
+{
     connect(Edit1, &QLineEdit::textChanged, this, guarded(this, &TForm1::Edit1Change));
     connect(Button1, &QPushButton::clicked, this, guarded(this, &TForm1::Button1Click));
     connect(Button2, &QPushButton::clicked, this, guarded(this, &TForm1::Button2Click));
-
-    move(kPosition);
-    resize(varianza::ui::kOuterSize);
-    Edit1->setFocus(Qt::OtherFocusReason);
 }
 
 TForm1::~TForm1() = default;
@@ -273,12 +291,26 @@ void TForm1::Button1Click()
         return;
     }
     const WaitCursor wait;
-    const varianza::PreparedPress prepared = varianza::preparePress(*this);
+    const varianza::PreparedPress prepared = varianza::preparePress(*this, m_separator);
     m_press->start([p = prepared.p] { return varianza::computeResults(p); },
         [this, separator = prepared.separator](const varianza::ResultTriple &results) {
             varianza::showResults(*this, results, separator);
             varianza::ui::announceResults(*this);
         });
+}
+
+void TForm1::setDecimalSeparator(char separator)
+{
+    m_separator = separator;
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    // The application hands a change of the regional settings on to its
+    // windows; the next press reads and writes with the new separator.
+    if (event->type() == QEvent::LocaleChange)
+        m_separator = varianza::ui::userDecimalSeparator();
+    QWidget::changeEvent(event);
 }
 
 void TForm1::Edit1Change()

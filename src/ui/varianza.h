@@ -18,7 +18,7 @@
 // Display: the calculation may rewrite the entry (which hides the results
 // through Edit1Change), then shows the three boxes and writes M(X), M(X^2)
 // and the variance into them. An error ends the press in the guard of
-// app.h, which shows the error box. "Esci" (Button2) ends the event loop.
+// errorbox.h, which shows the error box. "Esci" (Button2) ends the event loop.
 //
 // Every position, size, colour and font comes from the stored layout below,
 // in the window's own pixels, which Qt scales as a whole by the desktop's
@@ -80,19 +80,35 @@ public:
     void Button1Click();
     void Edit1Change();
 
+    // The decimal separator the next press reads and writes numbers with:
+    // the user's locale's (ui/locale.h), read at creation and again when the
+    // regional settings change.
+    char decimalSeparator() const { return m_separator; }
+    void setDecimalSeparator(char separator);
+
     // The window as the calculation sees it.
     std::string entryText() const override;
     void setEntryText(std::string_view text) override;
     void setResultVisible(varianza::ResultBox box, bool visible) override;
     void setResultText(varianza::ResultBox box, std::string_view text) override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The steps of creation.
+    void paintBackground();
+    void createControls();
+    void orderTabs();
+    void connectHandlers();
+
     varianza::ui::ResultEditBox *resultBox(varianza::ResultBox box) const;
 
     varianza::ui::ScaleRatio m_scaling;
     QScrollArea *m_scrollArea;
     QWidget *m_page;
     varianza::ui::Press *m_press;
+    char m_separator;
 };
 
 // The program's one window, owned by the application's start-up code.

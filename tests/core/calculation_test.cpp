@@ -1,7 +1,10 @@
 #include "core/calculation.h"
 
 #include "core/errors.h"
+#include "core/fpenv.h"
 #include "core/moments.h"
+#include "core/numtext.h"
+#include "press_case.h"
 #include "test_support.h"
 
 #include <gmock/gmock.h>
@@ -14,18 +17,11 @@
 namespace varianza {
 namespace {
 
-using test::CoreTest;
+using CalculationTest = test::CoreTest;
 using test::FakeWindow;
+using test::PressCase;
 using ::testing::HasSubstr;
 using ::testing::ThrowsMessage;
-
-struct PressCase {
-    const char *entry;
-    const char *entryAfter;
-    const char *meanX;
-    const char *meanX2;
-    const char *variance;
-};
 
 // With the separator ','. The variance for small p shows digits beyond the
 // closed form (1 - p)/p^2, and "0,49999625002812" shows 2,00001 although
@@ -54,13 +50,13 @@ const PressCase kPressCases[] = {
     {"04e1231", "04e1231", "-3,2E2463", "-6,4E2463", "-1,024E4927"},
 };
 
-TEST_F(CoreTest, PressShowsTheResults)
+TEST_F(CalculationTest, PressShowsTheResults)
 {
     for (const PressCase &c : kPressCases) {
         SCOPED_TRACE(std::string("\"") + c.entry + "\"");
         FakeWindow window;
         window.entry = c.entry;
-        calculate(window);
+        calculate(window, ',');
         EXPECT_EQ(window.entry, c.entryAfter);
         EXPECT_EQ(window.results[0], c.meanX);
         EXPECT_EQ(window.results[1], c.meanX2);
@@ -69,7 +65,7 @@ TEST_F(CoreTest, PressShowsTheResults)
     }
 }
 
-TEST_F(CoreTest, ClampingComparesTextsNotNumbers)
+TEST_F(CalculationTest, ClampingComparesTextsNotNumbers)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"", "1"},
@@ -102,9 +98,8 @@ TEST_F(CoreTest, ClampingComparesTextsNotNumbers)
     EXPECT_LT(compareOrdinal("0", "00"), 0);   // a prefix is smaller
 }
 
-TEST_F(CoreTest, PressWorksWithTheDotAsSeparator)
+TEST_F(CalculationTest, PressWorksWithTheDotAsSeparator)
 {
-    setDecimalSeparator('.');
     const std::pair<const char *, std::array<const char *, 4>> cases[] = {
         {"0.3", {"0.3", "3.33333", "18.88889", "7.77778"}},
         {"0.01", {"0.01", "100", "19900", "9900.00002"}},
@@ -117,7 +112,7 @@ TEST_F(CoreTest, PressWorksWithTheDotAsSeparator)
         SCOPED_TRACE(entry);
         FakeWindow window;
         window.entry = entry;
-        calculate(window);
+        calculate(window, '.');
         EXPECT_EQ(window.entry, expected[0]);
         EXPECT_EQ(window.results[0], expected[1]);
         EXPECT_EQ(window.results[1], expected[2]);
@@ -125,13 +120,14 @@ TEST_F(CoreTest, PressWorksWithTheDotAsSeparator)
     }
     FakeWindow window;
     window.entry = "0,5";
-    EXPECT_THAT([&] { calculate(window); }, ThrowsMessage<EConvertError>("'0,5' is not a valid floating point value"));
+    EXPECT_THAT(
+        [&] { calculate(window, '.'); }, ThrowsMessage<EConvertError>("'0,5' is not a valid floating point value"));
 }
 
 // A press that fails leaves the result boxes exactly as they were; a
 // replacement written before the failure stays, and its change event has
 // hidden the boxes.
-TEST_F(CoreTest, FailedPressLeavesTheBoxesAlone)
+TEST_F(CalculationTest, FailedPressLeavesTheBoxesAlone)
 {
     struct Failure {
         const char *entry;
@@ -151,7 +147,7 @@ TEST_F(CoreTest, FailedPressLeavesTheBoxesAlone)
         window.results[0] = "old 1";
         window.results[1] = "old 2";
         window.results[2] = "old 3";
-        EXPECT_THROW(calculate(window), Exception);
+        EXPECT_THROW(calculate(window, ','), Exception);
         EXPECT_EQ(window.entry, f.entryAfter);
         EXPECT_EQ(window.resultWrites, 0);
         EXPECT_EQ(window.results[2], "old 3");
@@ -159,30 +155,31 @@ TEST_F(CoreTest, FailedPressLeavesTheBoxesAlone)
     }
 }
 
-TEST_F(CoreTest, ConversionErrorQuotesTheEntryAsRead)
+TEST_F(CalculationTest, ConversionErrorQuotesTheEntryAsRead)
 {
     FakeWindow window;
     window.entry = "0.5";
-    EXPECT_THAT([&] { calculate(window); }, ThrowsMessage<EConvertError>("'0.5' is not a valid floating point value"));
+    EXPECT_THAT(
+        [&] { calculate(window, ','); }, ThrowsMessage<EConvertError>("'0.5' is not a valid floating point value"));
     window.entry = "0 ,5 ";
     EXPECT_THAT(
-        [&] { calculate(window); }, ThrowsMessage<EConvertError>("'0 ,5 ' is not a valid floating point value"));
+        [&] { calculate(window, ','); }, ThrowsMessage<EConvertError>("'0 ,5 ' is not a valid floating point value"));
 }
 
 // A NUL byte in the entry would end what() early; message() keeps it all.
-TEST_F(CoreTest, ConversionErrorKeepsAnEntryWithANulByte)
+TEST_F(CalculationTest, ConversionErrorKeepsAnEntryWithANulByte)
 {
     FakeWindow window;
     window.entry = std::string("0\0x", 3);
     try {
-        calculate(window);
+        calculate(window, ',');
         FAIL() << "no error";
     } catch (const EConvertError &error) {
         EXPECT_EQ(error.message(), std::string("'0\0x' is not a valid floating point value", 41));
     }
 }
 
-TEST_F(CoreTest, LongEntriesGiveTheShortMessage)
+TEST_F(CalculationTest, LongEntriesGiveTheShortMessage)
 {
     // "'" + entry + "' is not a valid floating point value" is 38 characters
     // around the entry; 4096 characters still fit.
@@ -191,16 +188,17 @@ TEST_F(CoreTest, LongEntriesGiveTheShortMessage)
     EXPECT_EQ(conversionErrorMessage(fits).size(), 4096U);
     FakeWindow window;
     window.entry = tooLong;
-    EXPECT_THAT([&] { calculate(window); }, ThrowsMessage<EConvertError>("Format result longer than 4096 characters"));
+    EXPECT_THAT(
+        [&] { calculate(window, ','); }, ThrowsMessage<EConvertError>("Format result longer than 4096 characters"));
 }
 
-TEST_F(CoreTest, OverflowsAreReportedWithTheirMessage)
+TEST_F(CalculationTest, OverflowsAreReportedWithTheirMessage)
 {
     for (const char *entry : {"05e1231", "08e1232", "01e4000"}) {
         SCOPED_TRACE(entry);
         FakeWindow window;
         window.entry = entry;
-        EXPECT_THAT([&] { calculate(window); }, ThrowsMessage<EOverflow>("Floating point overflow"));
+        EXPECT_THAT([&] { calculate(window, ','); }, ThrowsMessage<EOverflow>("Floating point overflow"));
     }
 }
 
@@ -213,7 +211,7 @@ TEST_F(CoreTest, OverflowsAreReportedWithTheirMessage)
 // the rounding's check reports the same overflow. Deleting either check
 // changes nothing a user sees, and nothing here fails; the checks are there
 // so that each step answers for its own flags.
-TEST_F(CoreTest, OverflowBorders)
+TEST_F(CalculationTest, OverflowBorders)
 {
     EXPECT_NO_THROW(computeResults(*parseExtended("4,152e1231", ',')));
     EXPECT_THROW(computeResults(*parseExtended("4,154e1231", ',')), EOverflow);
@@ -224,27 +222,27 @@ TEST_F(CoreTest, OverflowBorders)
     }
 }
 
-TEST_F(CoreTest, ProbabilitiesTooSmallAreRefusedAtOnce)
+TEST_F(CalculationTest, ProbabilitiesTooSmallAreRefusedAtOnce)
 {
     for (const char *entry : {"00", "0,", "0 ", "0e5", "0,00000001", "0,0000000275"}) {
         SCOPED_TRACE(entry);
         FakeWindow window;
         window.entry = entry;
-        EXPECT_THAT([&] { calculate(window); },
+        EXPECT_THAT([&] { calculate(window, ','); },
             ThrowsMessage<EProbabilityTooSmall>(
                 "Il valore di p \xE8 troppo piccolo: il pi\xF9 piccolo accettato \xE8 2,76E-8"));
         EXPECT_EQ(window.resultWrites, 0);
     }
 }
 
-TEST_F(CoreTest, SecondPressWritesNothingIntoTheEntry)
+TEST_F(CalculationTest, SecondPressWritesNothingIntoTheEntry)
 {
     FakeWindow window;
     window.entry = "0";
-    calculate(window);
+    calculate(window, ',');
     ASSERT_EQ(window.changeEvents, 1);
     const std::string first[3] = {window.results[0], window.results[1], window.results[2]};
-    calculate(window);
+    calculate(window, ',');
     EXPECT_EQ(window.changeEvents, 1);
     EXPECT_EQ(window.entry, "0,0001");
     for (int i = 0; i < 3; ++i)
@@ -252,22 +250,21 @@ TEST_F(CoreTest, SecondPressWritesNothingIntoTheEntry)
 }
 
 // The window runs a press in three parts, the arithmetic on a worker thread.
-// The first part reads the separator and settles everything that depends on
-// it; the result texts are written with that separator even when the
-// regional settings change while the series run.
-TEST_F(CoreTest, PressInPartsKeepsTheSeparatorItStartedWith)
+// The first part settles everything that depends on the separator and hands
+// it on, so the result texts are written with the separator the press
+// started with, whatever the window reads from the locale meanwhile.
+TEST_F(CalculationTest, PressInPartsKeepsTheSeparatorItStartedWith)
 {
     FakeWindow window;
     window.entry = "0";
     window.results[0] = "old";
-    const PreparedPress press = preparePress(window);
+    const PreparedPress press = preparePress(window, ',');
     EXPECT_EQ(window.entry, "0,0001");
     EXPECT_EQ(press.separator, ',');
     EXPECT_TRUE(test::sameBits(press.p, *parseExtended("0,0001", ',')));
     EXPECT_EQ(window.resultWrites, 0);
     EXPECT_FALSE(window.visible[0]); // hidden by the replacement's change event
 
-    setDecimalSeparator('.');
     const ResultTriple results = computeResults(press.p);
     EXPECT_EQ(window.resultWrites, 0);
     showResults(window, results, press.separator);
@@ -278,28 +275,50 @@ TEST_F(CoreTest, PressInPartsKeepsTheSeparatorItStartedWith)
 
 // The first part refuses a p too small to sum, worded with the separator of
 // the press; the series are never reached.
-TEST_F(CoreTest, PreparationRefusesWithTheSeparatorOfThePress)
+TEST_F(CalculationTest, PreparationRefusesWithTheSeparatorOfThePress)
 {
     for (const char separator : {',', '.'}) {
         SCOPED_TRACE(separator);
-        setDecimalSeparator(separator);
         FakeWindow window;
         window.entry = std::string("0") + separator + "0000000275";
         const std::string expected
             = std::string("Il valore di p \xE8 troppo piccolo: il pi\xF9 piccolo accettato \xE8 2") + separator
             + "76E-8";
-        EXPECT_THAT([&] { preparePress(window); }, ThrowsMessage<EProbabilityTooSmall>(expected));
+        EXPECT_THAT([&] { preparePress(window, separator); }, ThrowsMessage<EProbabilityTooSmall>(expected));
         EXPECT_EQ(probabilityTooSmallMessage(separator), expected);
     }
-    setDecimalSeparator(',');
     FakeWindow window;
     window.entry = "0,0000000276"; // the smallest accepted p
-    EXPECT_TRUE(test::sameBits(preparePress(window).p, kSmallestProbability));
+    EXPECT_TRUE(test::sameBits(preparePress(window, ',').p, kSmallestProbability));
 }
 
 // The arithmetic gives the same bits and the same errors on a thread of its
 // own, once that thread has set the floating-point mode.
-TEST_F(CoreTest, ArithmeticOnAnotherThreadGivesTheSameResults)
+// The arithmetic may start with error flags already raised on its thread: a
+// worker inherits the window thread's, and a thread that made an earlier
+// press that failed keeps that press's. It clears them first, so a valid p
+// gives its results and not the error of something before it.
+TEST_F(CalculationTest, ArithmeticIgnoresFlagsRaisedBeforeIt)
+{
+    Extended big = test::ext(0xd.1ba8323fe558c61p+13284L); // 1e4000
+    Extended zero = extendedFromInt(0);
+    settle(big, zero);
+    Extended overflow = big * big;
+    Extended invalid = zero / zero;
+    Extended divided = big / zero;
+    settle(overflow, invalid, divided);
+    ASSERT_EQ(raisedFpFlags(), kFpOverflow | kFpInvalid | kFpDivByZero);
+
+    ResultTriple results {};
+    ASSERT_NO_THROW(results = computeResults(*parseExtended("0,3", ',')));
+    FakeWindow window;
+    showResults(window, results, ',');
+    EXPECT_EQ(window.results[0], "3,33333");
+    EXPECT_EQ(window.results[1], "18,88889");
+    EXPECT_EQ(window.results[2], "7,77778");
+}
+
+TEST_F(CalculationTest, ArithmeticOnAnotherThreadGivesTheSameResults)
 {
     for (const char *entry : {"0,3", "0,01", "01,25", "05e1231", "08e1232"}) {
         SCOPED_TRACE(entry);
@@ -328,16 +347,15 @@ TEST_F(CoreTest, ArithmeticOnAnotherThreadGivesTheSameResults)
     }
 }
 
-// The separator is read at each press: a change between presses applies to
-// the next one.
-TEST_F(CoreTest, SeparatorChangeAppliesToTheNextPress)
+// The calculation keeps nothing between presses: the next press with
+// another separator reads and writes with that one.
+TEST_F(CalculationTest, SeparatorChangeAppliesToTheNextPress)
 {
     FakeWindow window;
     window.entry = "0,5";
-    calculate(window);
-    setDecimalSeparator('.');
+    calculate(window, ',');
     window.entry = "0.3";
-    calculate(window);
+    calculate(window, '.');
     EXPECT_EQ(window.results[0], "3.33333");
 }
 

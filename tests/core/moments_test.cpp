@@ -15,7 +15,7 @@
 namespace varianza {
 namespace {
 
-using test::CoreTest;
+using MomentsTest = test::CoreTest;
 using test::sameBits;
 
 Extended dec(const char *text)
@@ -23,7 +23,7 @@ Extended dec(const char *text)
     return *parseExtended(text, '.');
 }
 
-TEST_F(CoreTest, SeriesEpsilonHasTheBitsOfTheNearestValueTo1em7)
+TEST_F(MomentsTest, SeriesEpsilonHasTheBitsOfTheNearestValueTo1em7)
 {
     EXPECT_EQ(bitsOf(SeriesEpsilon), (ExtendedBits {0x3FE7, 0xD6BF94D5E57A42BCULL}));
     EXPECT_TRUE(sameBits(SeriesEpsilon, test::strtoldReference("1e-7")));
@@ -54,7 +54,7 @@ const SeriesCase kSeriesCases[] = {
     {"1.5", test::ext(0x0p+0L), 1, test::ext(-0xcp-3L), 1},
 };
 
-TEST_F(CoreTest, SeriesGiveTheTruncatedSumsAndPassCounts)
+TEST_F(MomentsTest, SeriesGiveTheTruncatedSumsAndPassCounts)
 {
     for (const SeriesCase &c : kSeriesCases) {
         SCOPED_TRACE(c.p);
@@ -69,7 +69,7 @@ TEST_F(CoreTest, SeriesGiveTheTruncatedSumsAndPassCounts)
     }
 }
 
-TEST_F(CoreTest, HalfGivesTheDocumentedDecimals)
+TEST_F(MomentsTest, HalfGivesTheDocumentedDecimals)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.20Lg", test::toLongDouble(MeanX(test::ext(0.5L))));
@@ -78,7 +78,7 @@ TEST_F(CoreTest, HalfGivesTheDocumentedDecimals)
     EXPECT_STREQ(text, "5.9999999600986484438");
 }
 
-TEST_F(CoreTest, PGreaterThanOneFollowsTheOnePassFormulas)
+TEST_F(MomentsTest, PGreaterThanOneFollowsTheOnePassFormulas)
 {
     for (const char *p : {"1.25", "2", "5", "1e10", "123.456"}) {
         SCOPED_TRACE(p);
@@ -114,7 +114,7 @@ SeriesSum seriesAsTheyRead(Extended p, bool square)
 
 // The press computes both series in one loop; it must be the two series bit
 // for bit, pass counts included, over the whole range of p.
-TEST_F(CoreTest, PressLoopMatchesTheSeriesAsTheyRead)
+TEST_F(MomentsTest, PressLoopMatchesTheSeriesAsTheyRead)
 {
     std::mt19937_64 random(20110418);
     using test::ext;
@@ -145,7 +145,7 @@ TEST_F(CoreTest, PressLoopMatchesTheSeriesAsTheyRead)
 // summed: the smallest accepted value, which the user types as 0,0000000276,
 // is accepted, and the next extended value below it is not. (Summing at the
 // border itself takes seconds; the slow border test does it.)
-TEST_F(CoreTest, SmallestAcceptedProbabilityIsTheBorder)
+TEST_F(MomentsTest, SmallestAcceptedProbabilityIsTheBorder)
 {
     EXPECT_TRUE(sameBits(*parseExtended("0,0000000276", ','), kSmallestProbability));
     EXPECT_TRUE(probabilityIsSummable(kSmallestProbability));
@@ -155,7 +155,7 @@ TEST_F(CoreTest, SmallestAcceptedProbabilityIsTheBorder)
     EXPECT_THROW(bothMoments(below), EProbabilityTooSmall);
 }
 
-TEST_F(CoreTest, SeriesRefuseProbabilitiesTheyCannotSum)
+TEST_F(MomentsTest, SeriesRefuseProbabilitiesTheyCannotSum)
 {
     using test::ext;
     using ::testing::ThrowsMessage;
@@ -175,7 +175,7 @@ TEST_F(CoreTest, SeriesRefuseProbabilitiesTheyCannotSum)
 // the range and with the general operations elsewhere; it must give what
 // the loop as written gives with SoftExtended's operators. Thresholds far
 // below 1e-7 drive the powers out of that window in either phase.
-TEST_F(CoreTest, SoftwareLoopMatchesTheLoopAsWritten)
+TEST_F(MomentsTest, SoftwareLoopMatchesTheLoopAsWritten)
 {
     const auto fromInt = [](std::int32_t k) { return SoftExtended::fromInt(k); };
     const auto power = [](int e) { return SoftExtended::fromBits(static_cast<std::uint16_t>(16383 + e), 1ULL << 63); };
@@ -215,7 +215,7 @@ TEST_F(CoreTest, SoftwareLoopMatchesTheLoopAsWritten)
 
 // The x87 loop (x87series.cpp) against the loop as written, through the
 // same series::sumBoth the press calls.
-class X87LoopTest : public CoreTest {
+class X87LoopTest : public test::CoreTest {
 protected:
     static series::Both<long double> fast(long double p, long double epsilon)
     {

@@ -12,7 +12,7 @@
 namespace varianza {
 namespace {
 
-using test::CoreTest;
+using NumTextTest = test::CoreTest;
 using test::sameBits;
 
 // glibc's strtold is correctly rounded; the "C" locale makes '.' its separator.
@@ -26,7 +26,7 @@ Extended reference(const std::string &text)
 // quad holds it exactly, so the three texts below all give the quad 2^64 + 1.
 // Only the exact value decides: a true tie goes to the even 2^64, a hair
 // above goes up, a hair below goes down.
-TEST_F(CoreTest, ReferenceRoundsMidpointsByTheExactValue)
+TEST_F(NumTextTest, ReferenceRoundsMidpointsByTheExactValue)
 {
     const ExtendedBits twoTo64 {0x403F, 0x8000000000000000ULL};
     const ExtendedBits twoTo64Plus2 {0x403F, 0x8000000000000001ULL};
@@ -41,7 +41,7 @@ TEST_F(CoreTest, ReferenceRoundsMidpointsByTheExactValue)
     }
 }
 
-TEST_F(CoreTest, PowerTablesHoldTheNearestValues)
+TEST_F(NumTextTest, PowerTablesHoldTheNearestValues)
 {
     std::vector<int> exponents;
     for (int e = 0; e < 32; ++e)
@@ -99,7 +99,7 @@ const ParseCase kParseCases[] = {
     {"inf", std::nullopt},
 };
 
-TEST_F(CoreTest, ParseFollowsTheNumberSyntax)
+TEST_F(NumTextTest, ParseFollowsTheNumberSyntax)
 {
     for (const ParseCase &c : kParseCases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
@@ -111,7 +111,7 @@ TEST_F(CoreTest, ParseFollowsTheNumberSyntax)
     }
 }
 
-TEST_F(CoreTest, ParseKeepsTheSignOfZero)
+TEST_F(NumTextTest, ParseKeepsTheSignOfZero)
 {
     // A power of ten of -5120 or below gives zero at once, whatever the digits.
     const std::string tiny = "-9," + std::string(120, '9') + "e-4999";
@@ -120,7 +120,7 @@ TEST_F(CoreTest, ParseKeepsTheSignOfZero)
     EXPECT_FALSE(signBit(*parseExtended("0", ',')));
 }
 
-TEST_F(CoreTest, ParseLeavesTheCallersFlagsAsTheyWere)
+TEST_F(NumTextTest, ParseLeavesTheCallersFlagsAsTheyWere)
 {
     clearFpFlags();
     EXPECT_FALSE(parseExtended("01e4933", ','));
@@ -138,7 +138,7 @@ TEST_F(CoreTest, ParseLeavesTheCallersFlagsAsTheyWere)
 // For at most 19 digits and a power of ten within +-27 the accumulator and
 // the power are exact, so one rounding remains and the result is the
 // correctly rounded value.
-TEST_F(CoreTest, ShortTextsParseCorrectlyRounded)
+TEST_F(NumTextTest, ShortTextsParseCorrectlyRounded)
 {
     std::mt19937_64 random(4096);
     std::uniform_int_distribution<int> digitCount(1, 19);
@@ -192,7 +192,7 @@ const FormatCase kFormatCases[] = {
     {test::ext(0x1p-16382L), "3,36210314311209E-4932"},
 };
 
-TEST_F(CoreTest, FormatWritesFifteenSignificantDigits)
+TEST_F(NumTextTest, FormatWritesFifteenSignificantDigits)
 {
     for (const FormatCase &c : kFormatCases) {
         SCOPED_TRACE(test::describe(c.value));
@@ -203,7 +203,7 @@ TEST_F(CoreTest, FormatWritesFifteenSignificantDigits)
 }
 
 // The documented examples go through the conversion in both directions.
-TEST_F(CoreTest, FormatOfParsedDecimals)
+TEST_F(NumTextTest, FormatOfParsedDecimals)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"3,33333", "3,33333"},
@@ -223,7 +223,7 @@ TEST_F(CoreTest, FormatOfParsedDecimals)
 
 // Every finite value written in the 15-digit form reads back within the
 // precision of those 15 digits.
-TEST_F(CoreTest, FormattedTextsParseBackNearby)
+TEST_F(NumTextTest, FormattedTextsParseBackNearby)
 {
     std::mt19937_64 random(15);
     for (int i = 0; i < 100000; ++i) {
@@ -243,7 +243,7 @@ struct RoundCase {
     Extended rounded; // the value RoundTo5 must produce, as parsed from its decimal
 };
 
-TEST_F(CoreTest, RoundTo5RoundsToFiveDecimalsTiesToEven)
+TEST_F(NumTextTest, RoundTo5RoundsToFiveDecimalsTiesToEven)
 {
     const std::pair<Extended, const char *> cases[] = {
         {test::ext(0xd.55555110e160cffp-2L), "3,33333"},   // MeanX(0.3)
@@ -265,7 +265,7 @@ TEST_F(CoreTest, RoundTo5RoundsToFiveDecimalsTiesToEven)
 
 // Outside about -7.8e17 .. 8.4e18 the sum is no longer rounded to integers;
 // the same two operations are carried out as they stand.
-TEST_F(CoreTest, RoundTo5KeepsItsOperationsForLargeValues)
+TEST_F(NumTextTest, RoundTo5KeepsItsOperationsForLargeValues)
 {
     const Extended x = test::ext(1e20L);
     Extended y = x * test::ext(100000.0L);

@@ -66,9 +66,12 @@ public:
     void setResultText(ResultBox box, std::string_view text) override { results[static_cast<std::size_t>(box)] = text; }
 };
 
+// Every press of the table is made with the comma as separator.
+constexpr char kSeparator = ',';
+
 void printPress(const std::string &entry)
 {
-    const char separator = decimalSeparator();
+    const char separator = kSeparator;
     std::printf("press \"%s\"", entry.c_str());
 
     const std::string clamped = clampedEntry(entry, separator);
@@ -86,7 +89,7 @@ void printPress(const std::string &entry)
     TableWindow window;
     window.entry = entry;
     try {
-        calculate(window);
+        calculate(window, separator);
         std::printf(" -> \"%s\" \"%s\" \"%s\" \"%s\"\n", window.entry.c_str(), window.results[0].c_str(),
             window.results[1].c_str(), window.results[2].c_str());
     } catch (const Exception &e) {
@@ -192,7 +195,6 @@ int main(int argc, char **argv)
 {
     const int count = argc > 1 ? std::atoi(argv[1]) : 4000;
     initFloatingPointMode();
-    setDecimalSeparator(',');
     Random random(4932);
     for (const std::string &entry : pressEntries(random))
         printPress(entry);

@@ -135,20 +135,12 @@ inline ::testing::AssertionResult sameBits(Extended actual, Extended expected)
     return ::testing::AssertionFailure() << "got " << describe(actual) << ", expected " << describe(expected);
 }
 
-// Every test starts with the program's floating-point mode, clean flags and
-// a known separator, and leaves them so.
+// Every test starts with the program's floating-point mode and clean flags,
+// and leaves them so.
 class CoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        initFloatingPointMode();
-        setDecimalSeparator(',');
-    }
-    void TearDown() override
-    {
-        clearFpFlags();
-        setDecimalSeparator('.');
-    }
+    void SetUp() override { initFloatingPointMode(); }
+    void TearDown() override { clearFpFlags(); }
 };
 
 // A window reduced to what the calculation touches, with a log of what it did.

@@ -2,6 +2,7 @@
 // as the program sets up its own, with the title the program has.
 #include "core/fpenv.h"
 #include "ui/app.h"
+#include "ui/title.h"
 
 #include <QApplication>
 
@@ -17,9 +18,8 @@ int main(int argc, char **argv)
     // Italian too.
     qputenv("LC_ALL", "it_IT.UTF-8");
     varianza::initFloatingPointMode();
-    varianza::ui::loadDecimalSeparator();
     QApplication app(argc, argv);
-    varianza::ui::configureApplication(app);
+    varianza::ui::configureApplication();
     varianza::ui::setApplicationTitle(varianza::ui::applicationTitleFor(QStringLiteral("/usr/bin/varianza")));
     return RUN_ALL_TESTS();
 }

@@ -296,7 +296,7 @@ TEST_F(PressTest, ResultsKeepTheSeparatorThePressStartedWith)
     enter(QStringLiteral("0,3"));
     hand->click(form->Button1);
     ASSERT_TRUE(press->isRunning());
-    varianza::setDecimalSeparator('.');
+    form->setDecimalSeparator('.');
     waitUntilIdle();
     EXPECT_EQ(resultTexts(), QStringList({"3,33333", "18,88889", "7,77778"}));
 }

@@ -92,9 +92,9 @@ class ShownWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        varianza::setDecimalSeparator(',');
         noErrorBox.emplace(ErrorBoxWatcher::Boxes::Unexpected);
         form = std::make_unique<TForm1>(96);
+        form->setDecimalSeparator(',');
         Form1 = form.get();
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -105,7 +105,6 @@ protected:
         Form1 = nullptr;
         form.reset();
         noErrorBox.reset();
-        varianza::setDecimalSeparator('.');
     }
 
     std::optional<ErrorBoxWatcher> noErrorBox;

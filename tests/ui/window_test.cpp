@@ -1,4 +1,5 @@
 #include "core/numtext.h"
+#include "press_case.h"
 #include "ui/controls.h"
 #include "ui/press.h"
 #include "ui/scaling.h"
@@ -207,13 +208,7 @@ TEST_F(WindowTest, TypingIntoTheEntryHidesTheResults)
 
 TEST_F(WindowTest, PressShowsTheResultsWithTheCommaSeparator)
 {
-    const struct {
-        const char *entry;
-        const char *entryAfter;
-        const char *meanX;
-        const char *meanX2;
-        const char *variance;
-    } cases[] = {
+    const varianza::test::PressCase cases[] = {
         {"0,3", "0,3", "3,33333", "18,88889", "7,77778"},
         {"0", "0,0001", "10000", "199990000", "99990000,00207"},
         {"", "1", "1", "1", "0"},
@@ -389,7 +384,7 @@ TEST_F(WindowTest, FailingPressWithoutAReplacementLeavesTheResultsAsTheyWere)
 {
     QTest::keyClicks(form->Edit1, QStringLiteral("0,5"));
     press();
-    varianza::setDecimalSeparator('.');
+    form->setDecimalSeparator('.');
     ErrorBoxWatcher watcher;
     press();
     ASSERT_EQ(watcher.seen.size(), 1U);

@@ -1,0 +1,81 @@
+#include "core/errors.h"
+#include "ui/errorbox.h"
+#include "ui_test_support.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+using namespace varianza::ui;
+
+TEST(ErrorBox, ShowsTheMessageWithAPeriodUnderTheTitle)
+{
+    const struct {
+        const char *name;
+        std::function<void()> handler;
+        const char *text;
+    } cases[] = {
+        {"conversion", [] { throw varianza::EConvertError("'0.5' is not a valid floating point value"); },
+            "'0.5' is not a valid floating point value."},
+        {"overflow", [] { throw varianza::EOverflow(); }, "Floating point overflow."},
+        {"any exception", [] { throw std::runtime_error("Out of memory"); }, "Out of memory."},
+        {"message already ending with a period", [] { throw varianza::Exception("Done."); }, "Done.."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorBoxWatcher watcher;
+        runGuarded(c.handler);
+        ASSERT_EQ(watcher.seen.size(), 1U);
+        EXPECT_EQ(watcher.seen[0].text, QString::fromLatin1(c.text));
+        EXPECT_EQ(watcher.seen[0].caption, QStringLiteral("Varianza"));
+        EXPECT_EQ(watcher.seen[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(watcher.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        EXPECT_EQ(watcher.seen[0].modality, Qt::ApplicationModal);
+    }
+}
+
+TEST(ErrorBox, LatinOneMessageBytesShownAsTheirCharacters)
+{
+    ErrorBoxWatcher watcher;
+    runGuarded([] { throw varianza::EConvertError("'probabilit\xe0' is not a valid floating point value"); });
+    ASSERT_EQ(watcher.seen.size(), 1U);
+    EXPECT_EQ(watcher.seen[0].text, QStringLiteral("'probabilità' is not a valid floating point value."));
+}
+
+TEST(ErrorBox, SilentAbortAndNormalReturnShowNothing)
+{
+    ErrorBoxWatcher watcher;
+    bool ran = false;
+    runGuarded([&] { ran = true; });
+    runGuarded([] { throw varianza::EAbort(); });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(watcher.seen.empty());
+}
+
+TEST(ErrorBox, ReleasesTheMouseGrab)
+{
+    QWidget widget;
+    widget.show();
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "silent" : "with box");
+        ErrorBoxWatcher watcher;
+        widget.grabMouse();
+        ASSERT_EQ(QWidget::mouseGrabber(), &widget);
+        runGuarded([silent] {
+            if (silent)
+                throw varianza::EAbort();
+            throw varianza::EConvertError("x");
+        });
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    }
+}
+
+} // namespace

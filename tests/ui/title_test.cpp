@@ -1,0 +1,31 @@
+#include "ui/title.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace varianza::ui;
+
+TEST(Title, FileNameUpToTheFirstDotWithTheRestInLowerCase)
+{
+    const struct {
+        const char *path;
+        const char *title;
+        const char *programTitle;
+    } cases[] = {
+        {"CALC.EXE", "Calc", "Calc"},
+        {"my.prog.exe", "my", "My"},
+        {"C:\\Programmi\\VARIANZA.EXE", "Varianza", "Varianza"},
+        {"/usr/bin/varianza", "varianza", "Varianza"},
+        {"/opt/a.b/ProGram", "Program", "Program"},
+        {"varianza", "varianza", "Varianza"},
+        {"/usr/bin/.hidden", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(titleFromExecutablePath(QString::fromUtf8(c.path)), QString::fromUtf8(c.title));
+        EXPECT_EQ(applicationTitleFor(QString::fromUtf8(c.path)), QString::fromUtf8(c.programTitle));
+    }
+}
+
+} // namespace
