@@ -1,8 +1,10 @@
 // libFuzzer target: the whole press of "Calcola" on any entry text with any
 // decimal separator.
 //
-// Input: the first byte is the process-wide decimal separator, the remaining
-// bytes (NULs included) are the entry text. An empty input is skipped.
+// Input: the first byte is the decimal separator, the remaining bytes (NULs
+// included) are the entry text. An empty input is skipped, and so is a
+// separator the window never takes (separatorIsUsable): a digit, a sign, an
+// exponent letter, a space or a control character.
 //
 // Every press must end in exactly one of three ways:
 //   - refused: EProbabilityTooSmall with the program's refusal message;
@@ -25,7 +27,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -83,15 +84,10 @@ private:
 };
 
 // A result text must read back by the number syntax, to the very text it
-// came from. A digit as separator (no locale has one, but the press takes
-// whatever it is given) makes "1,5" the text "115": the press must still end
-// cleanly, but its texts are no longer numbers of the same value, and with 15
-// digits before an exponent near 4926 they need not even be in range.
+// came from.
 void checkResultText(const std::string &text, char separator)
 {
     require(!text.empty(), "empty result text");
-    if (separator >= '0' && separator <= '9')
-        return;
     const std::optional<Extended> value = parseExtended(text, separator);
     require(value.has_value(), "result text does not parse", text);
     require(formatGeneral(*value, separator) == text, "result text does not read back to itself", text);
@@ -132,20 +128,17 @@ void press(std::string_view entry, char separator)
     window.entry = entry;
     const std::string clamped = clampedEntry(entry, separator);
     try {
-        calculate(window);
+        calculate(window, separator);
     } catch (const EProbabilityTooSmall &e) {
-        // what() is a C string: a NUL separator ends the message early.
-        require(std::strcmp(e.what(), probabilityTooSmallMessage(separator).c_str()) == 0,
-            "refusal with another message", e.what());
+        require(e.message() == probabilityTooSmallMessage(separator), "refusal with another message", e.message());
         require(!window.touchedResults(), "refused press touched a result box");
         require(window.entry == clamped, "entry not clamped", window.entry);
         return;
     } catch (const EAbort &) {
         fail("a press ended silently");
     } catch (const EConvertError &e) {
-        // Likewise an entry with a NUL byte is quoted up to it.
-        require(std::strcmp(e.what(), conversionErrorMessage(clamped).c_str()) == 0,
-            "conversion error with another message", e.what());
+        // The message quotes the entry whole, NUL bytes included.
+        require(e.message() == conversionErrorMessage(clamped), "conversion error with another message", e.message());
         require(!parseExtended(clamped, separator), "conversion error for a number", clamped);
         require(!window.touchedResults(), "failed press touched a result box");
         require(window.entry == clamped, "entry not clamped", window.entry);
@@ -174,9 +167,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size == 0)
         return 0;
     const char separator = static_cast<char>(data[0]);
+    // The window never takes a separator the number syntax gives another
+    // meaning to; a press with one is not a press the program can make.
+    if (!separatorIsUsable(separator))
+        return 0;
     const std::string_view entry(reinterpret_cast<const char *>(data + 1), size - 1);
 
-    setDecimalSeparator(separator);
     initFloatingPointMode();
     if (needsLongSeries(entry, separator))
         pressWithoutTheSeries(entry, separator);
