@@ -10,9 +10,10 @@
 //   - refused: EProbabilityTooSmall with the program's refusal message;
 //   - failed: another varianza::Exception with a non-empty message, after
 //     touching no result box (EConvertError also quotes the entry it read);
-//   - done: the three result boxes made visible and each given one text,
-//     and every text reads back by the number syntax with the same separator
-//     (see checkResultText for digits as separators).
+//   - done: the three result boxes made visible and each given one text
+//     and one explanation, and every text reads back by the number syntax
+//     with the same separator (see checkResultText for digits as
+//     separators).
 // In every case the entry ends as the clamping makes it. Anything else - an
 // unknown exception, the silent EAbort, a missing or unreadable text, a
 // sanitizer report, a hang - aborts.
@@ -52,8 +53,10 @@ class StandInWindow : public CalculationWindow {
 public:
     std::string entry;
     std::string results[3];
+    std::string explanations[3];
     bool visible[3] = {false, false, false};
     int resultWrites[3] = {0, 0, 0};
+    int explanationWrites[3] = {0, 0, 0};
 
     std::string entryText() const override { return entry; }
 
@@ -74,9 +77,16 @@ public:
         ++resultWrites[index(box)];
     }
 
+    void setResultExplanation(ResultBox box, std::string_view text) override
+    {
+        explanations[index(box)] = text;
+        ++explanationWrites[index(box)];
+    }
+
     bool touchedResults() const
     {
-        return visible[0] || visible[1] || visible[2] || resultWrites[0] + resultWrites[1] + resultWrites[2] != 0;
+        return visible[0] || visible[1] || visible[2] || resultWrites[0] + resultWrites[1] + resultWrites[2] != 0
+            || explanationWrites[0] + explanationWrites[1] + explanationWrites[2] != 0;
     }
 
 private:
@@ -157,6 +167,9 @@ void press(std::string_view entry, char separator)
         require(window.visible[i], "result box left hidden");
         require(window.resultWrites[i] == 1, "result box not written exactly once");
         checkResultText(window.results[i], separator);
+        require(window.explanationWrites[i] == 1, "result box not explained exactly once");
+        require(window.explanations[i].find('\n') != std::string::npos, "explanation without its two lines",
+            window.explanations[i]);
     }
 }
 

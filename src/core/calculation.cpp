@@ -1,6 +1,7 @@
 #include "calculation.h"
 
 #include "errors.h"
+#include "explanation.h"
 #include "fpenv.h"
 #include "moments.h"
 #include "numtext.h"
@@ -119,7 +120,8 @@ ResultTriple computeResults(Extended p)
     settle(square, variance);
     checkStep();
 
-    ResultTriple rounded {RoundTo5(m), RoundTo5(m2), RoundTo5(variance)};
+    ResultTriple rounded {
+        RoundTo5(m), RoundTo5(m2), RoundTo5(variance), p, moments.meanX.passes, moments.meanX2.passes};
     settle(rounded);
     checkStep();
     return rounded;
@@ -132,6 +134,11 @@ void showResults(CalculationWindow &window, const ResultTriple &results, char se
         formatGeneral(results.meanX2, separator),
         formatGeneral(results.variance, separator),
     };
+    const std::array<std::string, 3> explanations {
+        resultExplanation(ResultBox::MeanX, results, separator),
+        resultExplanation(ResultBox::MeanX2, results, separator),
+        resultExplanation(ResultBox::Variance, results, separator),
+    };
 
     window.setResultVisible(ResultBox::MeanX, true);
     window.setResultVisible(ResultBox::MeanX2, true);
@@ -139,6 +146,9 @@ void showResults(CalculationWindow &window, const ResultTriple &results, char se
     window.setResultText(ResultBox::MeanX, texts[0]);
     window.setResultText(ResultBox::MeanX2, texts[1]);
     window.setResultText(ResultBox::Variance, texts[2]);
+    window.setResultExplanation(ResultBox::MeanX, explanations[0]);
+    window.setResultExplanation(ResultBox::MeanX2, explanations[1]);
+    window.setResultExplanation(ResultBox::Variance, explanations[2]);
 }
 
 void calculate(CalculationWindow &window, char separator)

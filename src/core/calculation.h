@@ -29,6 +29,7 @@
 
 #include "extended.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -47,13 +48,20 @@ public:
     virtual void setEntryText(std::string_view text) = 0;
     virtual void setResultVisible(ResultBox box, bool visible) = 0;
     virtual void setResultText(ResultBox box, std::string_view text) = 0;
+    // What the result in a box means (explanation.h), written after its text.
+    virtual void setResultExplanation(ResultBox box, std::string_view text) = 0;
 };
 
-// The three rounded results, in the order of the boxes.
+// The three rounded results, in the order of the boxes, and what they are
+// explained with: the p they were computed for and the loop passes of its
+// two sums.
 struct ResultTriple {
     Extended meanX;
     Extended meanX2;
     Extended variance;
+    Extended p;
+    std::int32_t meanXPasses;
+    std::int32_t meanX2Passes;
 };
 
 // Ordinal comparison: bytes as unsigned values, the shorter text smaller
@@ -86,7 +94,8 @@ PreparedPress preparePress(CalculationWindow &window, char separator);
 // preparePress would have refused).
 ResultTriple computeResults(Extended p);
 
-// Step 6: makes the three boxes visible and writes the results' texts.
+// Step 6: makes the three boxes visible and writes the results' texts, then
+// their explanations.
 void showResults(CalculationWindow &window, const ResultTriple &results, char separator);
 
 // The message that refuses a p below the smallest the series can sum.

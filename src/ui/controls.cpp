@@ -2,9 +2,11 @@
 
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionFrame>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -51,6 +53,41 @@ ResultEditBox::ResultEditBox(QWidget *parent)
     : EditBox(parent)
 {
     connect(this, &QLineEdit::textChanged, this, &QWidget::setToolTip);
+    // A text of the user's own is no longer the result explained.
+    connect(this, &QLineEdit::textEdited, this, [this] { setExplanation(QString()); });
+}
+
+void ResultEditBox::setExplanation(const QString &explanation)
+{
+    if (explanation == m_explanation)
+        return;
+    m_explanation = explanation;
+    // Without a description of its own, Qt describes the box by its tooltip,
+    // its text.
+    setAccessibleDescription(explanation);
+}
+
+bool ResultEditBox::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ToolTip:
+        // The tooltip property keeps the text alone; the tooltip that comes
+        // up adds the explanation under it.
+        if (!m_explanation.isEmpty() && !toolTip().isEmpty()) {
+            const auto *help = static_cast<QHelpEvent *>(event);
+            QToolTip::showText(
+                help->globalPos(), toolTip() + QLatin1Char('\n') + m_explanation, this, QRect(), toolTipDuration());
+            return true;
+        }
+        break;
+    case QEvent::HideToParent:
+        // Hidden results are stale: nothing may describe them any more.
+        setExplanation(QString());
+        break;
+    default:
+        break;
+    }
+    return EditBox::event(event);
 }
 
 void ResultEditBox::setLaidOut(int rightLimit)

@@ -29,6 +29,11 @@ protected:
 // as a limit; a text still too wide there takes the largest smaller font
 // size that fits. The tooltip holds the whole text, and a box that loses the
 // keyboard focus shows its text from the start again.
+//
+// The box also explains its result: the tooltip that comes up shows the
+// explanation under the text, and it is the box's accessible description.
+// The explanation belongs to the result it was written with; hiding the box
+// or typing into it takes it back.
 class ResultEditBox : public EditBox {
     Q_OBJECT
 
@@ -42,13 +47,19 @@ public:
     // Writes a result and fits the box to it.
     void showResult(const QString &text);
 
+    // What the result means; an empty text takes the explanation back.
+    void setExplanation(const QString &explanation);
+    QString explanation() const { return m_explanation; }
+
 protected:
+    bool event(QEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // The box's width that shows the whole text in this font.
     int widthFor(const QFont &font) const;
 
+    QString m_explanation;
     QRect m_laidOutRect;
     QFont m_laidOutFont;
     int m_rightLimit = 0;

@@ -351,6 +351,11 @@ void TForm1::setResultText(varianza::ResultBox box, std::string_view text)
     resultBox(box)->showResult(fromBytes(text));
 }
 
+void TForm1::setResultExplanation(varianza::ResultBox box, std::string_view text)
+{
+    resultBox(box)->setExplanation(fromBytes(text));
+}
+
 varianza::ui::ResultEditBox *TForm1::resultBox(varianza::ResultBox box) const
 {
     switch (box) {

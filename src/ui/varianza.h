@@ -17,8 +17,10 @@
 //
 // Display: the calculation may rewrite the entry (which hides the results
 // through Edit1Change), then shows the three boxes and writes M(X), M(X^2)
-// and the variance into them. An error ends the press in the guard of
-// errorbox.h, which shows the error box. "Esci" (Button2) ends the event loop.
+// and the variance into them, and what each result means into the box's
+// tooltip and accessible description (core/explanation.h). An error ends
+// the press in the guard of errorbox.h, which shows the error box. "Esci"
+// (Button2) ends the event loop.
 //
 // Every position, size, colour and font comes from the stored layout below,
 // in the window's own pixels, which Qt scales as a whole by the desktop's
@@ -91,6 +93,7 @@ public:
     void setEntryText(std::string_view text) override;
     void setResultVisible(varianza::ResultBox box, bool visible) override;
     void setResultText(varianza::ResultBox box, std::string_view text) override;
+    void setResultExplanation(varianza::ResultBox box, std::string_view text) override;
 
 protected:
     void changeEvent(QEvent *event) override;

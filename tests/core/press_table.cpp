@@ -59,15 +59,28 @@ class TableWindow : public CalculationWindow {
 public:
     std::string entry;
     std::string results[3] = {"-", "-", "-"};
+    std::string explanations[3];
 
     std::string entryText() const override { return entry; }
     void setEntryText(std::string_view text) override { entry = text; }
     void setResultVisible(ResultBox, bool) override { }
     void setResultText(ResultBox box, std::string_view text) override { results[static_cast<std::size_t>(box)] = text; }
+    void setResultExplanation(ResultBox box, std::string_view text) override
+    {
+        explanations[static_cast<std::size_t>(box)] = text;
+    }
 };
 
 // Every press of the table is made with the comma as separator.
 constexpr char kSeparator = ',';
+
+std::string oneLine(const std::string &text)
+{
+    std::string line;
+    for (const char c : text)
+        line += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return line;
+}
 
 void printPress(const std::string &entry)
 {
@@ -90,8 +103,12 @@ void printPress(const std::string &entry)
     window.entry = entry;
     try {
         calculate(window, separator);
-        std::printf(" -> \"%s\" \"%s\" \"%s\" \"%s\"\n", window.entry.c_str(), window.results[0].c_str(),
+        std::printf(" -> \"%s\" \"%s\" \"%s\" \"%s\"", window.entry.c_str(), window.results[0].c_str(),
             window.results[1].c_str(), window.results[2].c_str());
+        // The explanations too: their closed forms are extended arithmetic.
+        for (const std::string &explanation : window.explanations)
+            std::printf(" \"%s\"", oneLine(explanation).c_str());
+        std::printf("\n");
     } catch (const Exception &e) {
         std::printf(" -> \"%s\" error \"%s\"\n", window.entry.c_str(), e.what());
     }

@@ -148,6 +148,7 @@ class FakeWindow : public CalculationWindow {
 public:
     std::string entry;
     std::string results[3];
+    std::string explanations[3];
     bool visible[3] = {true, true, true};
     int changeEvents = 0;
     int entryWrites = 0;
@@ -173,6 +174,11 @@ public:
     {
         ++resultWrites;
         results[static_cast<int>(box)] = text;
+    }
+
+    void setResultExplanation(ResultBox box, std::string_view text) override
+    {
+        explanations[static_cast<int>(box)] = text;
     }
 };
 
