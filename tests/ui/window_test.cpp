@@ -6,6 +6,7 @@
 #include "ui/varianza.h"
 #include "ui_test_support.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontMetricsF>
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -335,6 +337,51 @@ TEST_F(WindowTest, AResultBoxThatLosesTheFocusShowsItsTextFromTheStart)
     ASSERT_EQ(QApplication::focusWidget(), form->Edit4);
     form->Edit3->grab();
     EXPECT_EQ(form->Edit3->cursorPositionAt(QPoint(3, 16)), 0);
+}
+
+// Hovering a result box brings up its text and, under it, what the result
+// means, which is also the box's accessible description. Hiding the results,
+// or typing into the box, takes the explanation back: it would describe a
+// result the box no longer shows.
+TEST_F(WindowTest, HoveringAResultBoxExplainsTheResult)
+{
+    const auto hover = [](QWidget *box) {
+        QToolTip::hideText();
+        const QPoint at = box->rect().center();
+        QHelpEvent event(QEvent::ToolTip, at, box->mapToGlobal(at));
+        QApplication::sendEvent(box, &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const auto description
+        = [](QWidget *box) { return QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description); };
+    const QString explanation = QStringLiteral(
+        "Da M(X) (2379 termini) e M(X^2) (3212 termini).\n"
+        "Valore esatto (1 - p)/p² = 9900; differenza 2E-5 in più, lasciata dal troncamento delle serie.");
+
+    form->Edit1->setText(QStringLiteral("0,01"));
+    press();
+    EXPECT_EQ(hover(form->Edit4), QStringLiteral("9900,00002\n") + explanation);
+    EXPECT_EQ(description(form->Edit4), explanation);
+    EXPECT_EQ(hover(form->Edit2),
+        QStringLiteral("100\nSomma dei primi 2379 termini della serie.\n"
+                       "Valore esatto 1/p = 100; differenza 0 ai cinque decimali."));
+    EXPECT_EQ(form->Edit4->toolTip(), QStringLiteral("9900,00002")); // the property keeps the text alone
+
+    QTest::keyClicks(form->Edit1, QStringLiteral("1"));
+    ASSERT_TRUE(form->Edit4->isHidden());
+    for (varianza::ui::EditBox *box : resultBoxes()) {
+        SCOPED_TRACE(name(box));
+        EXPECT_FALSE(description(box).contains(QStringLiteral("termini"))) << description(box).toStdString();
+    }
+
+    press(); // p = 0,011
+    EXPECT_TRUE(hover(form->Edit4).startsWith(form->Edit4->text() + QStringLiteral("\nDa M(X) (")));
+    form->Edit4->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Edit4, Qt::Key_End);
+    QTest::keyClicks(form->Edit4, QStringLiteral("9"));
+    EXPECT_EQ(hover(form->Edit4), form->Edit4->text());
+    EXPECT_FALSE(description(form->Edit4).contains(QStringLiteral("termini")));
+    QToolTip::hideText();
 }
 
 TEST_F(WindowTest, FailingPressShowsTheErrorBoxAndKeepsTheEntry)
