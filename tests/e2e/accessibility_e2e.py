@@ -35,6 +35,15 @@ BOXES = {
 RESULT_NAMES = ("M(X)", "M(X^2)", "Varianza")
 RESULTS = {"M(X)": "3,33333", "M(X^2)": "18,88889", "Varianza": "7,77778"}
 ANNOUNCED = "M(X) 3,33333, M(X^2) 18,88889, Varianza 7,77778"
+# What each result box explains of its result, as its description.
+EXPLAINED = {
+    "M(X)": "Somma dei primi 58 termini della serie.\n"
+            "Valore esatto 1/p = 3,33333333333333; differenza 0 ai cinque decimali.",
+    "M(X^2)": "Somma dei primi 71 termini della serie.\n"
+              "Valore esatto (2 - p)/p\u00b2 = 18,8888888888889; differenza 0 ai cinque decimali.",
+    "Varianza": "Da M(X) (58 termini) e M(X^2) (71 termini).\n"
+                "Valore esatto (1 - p)/p\u00b2 = 7,77777777777778; differenza 0 ai cinque decimali.",
+}
 
 EVENTS = ("object:text-changed:insert", "object:property-change:accessible-description",
           "object:state-changed:showing", "focus:")
@@ -214,6 +223,10 @@ class AccessibleWindowTest(SessionTest):
                 self.assertEqual(text_of(boxes[name]), RESULTS[name])
                 self.assertIn(pyatspi.STATE_SHOWING, states(boxes[name]))
         self.assertEqual(text_of(boxes["p"]), "0,3")
+        # Each result box explains its result to whoever asks for its description.
+        for name in RESULT_NAMES:
+            with self.subTest(explained=name):
+                self.assertEqual(description_of(boxes[name]), EXPLAINED[name])
         # The description comes once the results are written, not before.
         kinds = [(e.type, e.source.name) for e in self.events]
         announced = kinds.index(("object:property-change:accessible-description", "Calcola"))
@@ -229,6 +242,8 @@ class AccessibleWindowTest(SessionTest):
         wait_for("the description cleared", STEP_TIMEOUT, pumped(lambda: description_of(calcola) == ""))
         for name in RESULT_NAMES:
             self.assertNotIn(pyatspi.STATE_SHOWING, states(boxes[name]))
+            # Nor do the hidden boxes explain results they no longer show.
+            self.assertNotIn("termini", description_of(boxes[name]))
 
         program.click(BUTTON2)
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
@@ -265,6 +280,7 @@ class AccessibleWindowTest(SessionTest):
                  lambda: {name: text_of(boxes[name]) for name in RESULT_NAMES})
         self.assertEqual(description_of(self.control(frame, pyatspi.ROLE_PUSH_BUTTON, "Calcola")),
                          "M(X) 3.33333, M(X^2) 18.88889, Varianza 7.77778")
+        self.assertIn("= 7.77777777777778;", description_of(boxes["Varianza"]))
         program.click(BUTTON2)
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
 
