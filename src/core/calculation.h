@@ -1,7 +1,7 @@
 #pragma once
 
-// What a press of "Calcola" does, written against the four window operations
-// it needs, so that any object offering them can be driven by it:
+// What a press of "Calcola" does, written against the window operations it
+// needs, so that any object offering them can be driven by it:
 //
 //   1. an empty entry becomes "1"; an entry greater than "1" (compared as
 //      bytes, not as numbers: "10", "1,5", "abc") becomes "1";
@@ -14,7 +14,8 @@
 //   5. M = MeanX(p), M2 = MeanX2(p), V = M2 - M*M, each rounded to five
 //      decimals; an overflow ends the press with EOverflow;
 //   6. only then the three result boxes are made visible and given their
-//      texts, so an error never leaves a fresh result beside a stale one.
+//      texts, so an error never leaves a fresh result beside a stale one,
+//      and then each the explanation of its result (explanation.h).
 //
 // The window runs step 5, the long one, on a worker thread while it goes on
 // serving the user, so the press comes in three parts: preparePress (steps 1

@@ -10,10 +10,10 @@
 // to the calculation (core/calculation.h): the entry is read, clamped and
 // parsed at once, the series are summed on a worker thread while the window
 // stays alive, and the results are shown when they are done (ui/press.h).
-// The calculation sees the window only through the four operations of
+// The calculation sees the window only through the operations of
 // varianza::CalculationWindow, implemented here: read the entry, write the
-// entry, show or hide a result box, write a result box. Texts cross that
-// line as Latin-1 bytes.
+// entry, show or hide a result box, write a result box, explain a result
+// box's result. Texts cross that line as Latin-1 bytes.
 //
 // Display: the calculation may rewrite the entry (which hides the results
 // through Edit1Change), then shows the three boxes and writes M(X), M(X^2)
