@@ -14,8 +14,8 @@
 //   5. M = MeanX(p), M2 = MeanX2(p), V = M2 - M*M, each rounded to five
 //      decimals; an overflow ends the press with EOverflow;
 //   6. only then the three result boxes are made visible and given their
-//      texts, so an error never leaves a fresh result beside a stale one,
-//      and then each the explanation of its result (explanation.h).
+//      texts, so an error never leaves a fresh result beside a stale one;
+//      then each box is given the explanation of its result (explanation.h).
 //
 // The window runs step 5, the long one, on a worker thread while it goes on
 // serving the user, so the press comes in three parts: preparePress (steps 1
