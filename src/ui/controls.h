@@ -49,7 +49,6 @@ public:
 
     // What the result means; an empty text takes the explanation back.
     void setExplanation(const QString &explanation);
-    QString explanation() const { return m_explanation; }
 
 protected:
     bool event(QEvent *event) override;
