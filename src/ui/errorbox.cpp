@@ -38,7 +38,14 @@ void showErrorBox(const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, errorBoxParent());
     box.setWindowModality(Qt::ApplicationModal);
+    emit errorBoxNotifier().aboutToShow();
     box.exec();
+}
+
+ErrorBoxNotifier &errorBoxNotifier()
+{
+    static ErrorBoxNotifier notifier;
+    return notifier;
 }
 
 void runGuarded(const std::function<void()> &handler) noexcept

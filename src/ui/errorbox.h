@@ -8,6 +8,7 @@
 // with the application title (title.h), with the stop icon and one OK
 // button. The silent EAbort shows nothing. The program goes on afterwards.
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -17,6 +18,21 @@ namespace varianza::ui {
 // Shows the error box: the text, the application title as caption, the stop
 // icon and one OK button; modal over the whole application.
 void showErrorBox(const QString &text);
+
+// Tells whoever keeps input for the window that the error box opens.
+class ErrorBoxNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+signals:
+    // The box is about to open. While it is up the window takes no input,
+    // and input that reaches it meanwhile is dropped.
+    void aboutToShow();
+};
+
+ErrorBoxNotifier &errorBoxNotifier();
 
 // Runs an event handler so that no exception leaves it: an error ends the
 // handler, any mouse grab is released and the error box shows the message

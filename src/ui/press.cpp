@@ -128,6 +128,7 @@ Press::Press(QObject *parent)
     , m_link(std::make_shared<Link>())
 {
     m_link->press = this;
+    connect(&errorBoxNotifier(), &ErrorBoxNotifier::aboutToShow, this, &Press::dropHeld);
 }
 
 Press::~Press()
@@ -211,12 +212,20 @@ void Press::deliverHeld()
 {
     // One at a time, and no further once one of them starts a new press:
     // the rest waits for that press like the input that comes during it.
+    // One that opens the error box drops the rest (dropHeld).
     const QPointer<Press> self(this);
     while (self && !m_running && !m_held.empty()) {
         const std::function<void()> next = std::move(m_held.front());
         m_held.pop_front();
         next();
     }
+}
+
+void Press::dropHeld()
+{
+    // The held event whose error opens the box has already been taken from
+    // the queue; deliverHeld finds nothing after it.
+    m_held.clear();
 }
 
 } // namespace varianza::ui

@@ -17,7 +17,12 @@
 //     then, not during this one;
 //   - the result boxes change only when the press ends, and an error it
 //     ends with goes to the error box through the same guard as every other
-//     (runGuarded, errorbox.h).
+//     (runGuarded, errorbox.h);
+//   - once an error box opens, whether for this press or for held input
+//     delivered after it, the input still held is dropped, as the window
+//     drops what reaches it while the box is up: it was given for a window
+//     without an error, and after the box the user acts on what the window
+//     now shows. The box says when it opens (ErrorBoxNotifier, errorbox.h).
 
 #include "core/calculation.h"
 
@@ -53,7 +58,8 @@ public:
     void start(Arithmetic arithmetic, Show show);
 
     // Runs `call` once the running press has ended and the input held before
-    // it has been delivered; at once when no press runs.
+    // it has been delivered; at once when no press runs. An error box
+    // opening first drops it with the held input.
     void afterPress(std::function<void()> call);
 
 signals:
@@ -70,6 +76,7 @@ private:
 
     void finish(const Outcome &outcome);
     void deliverHeld();
+    void dropHeld();
 
     // The worker reaches this object only through the link, and not at all
     // once the object is gone.

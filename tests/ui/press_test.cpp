@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <thread>
 
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(VARIANZA_SOFT_EXTENDED)
@@ -57,6 +58,12 @@ public:
             m_window, pos, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier, m_time);
     }
 
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        qt_handleKeyEvent(m_window, QEvent::KeyPress, key, modifiers);
+        qt_handleKeyEvent(m_window, QEvent::KeyRelease, key, modifiers);
+    }
+
     void type(const QString &text)
     {
         for (const QChar c : text) {
@@ -65,6 +72,9 @@ public:
             qt_handleKeyEvent(m_window, QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
         }
     }
+
+    // A click that puts the text cursor at the end of an edit box's text.
+    void clickAtTheEnd(const QLineEdit *edit) { click(edit, QPoint(edit->width() - 3, edit->height() / 2)); }
 
     void wheelDown(const QWidget *control)
     {
@@ -110,6 +120,28 @@ protected:
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return endSpy->count() >= ends && !press->isRunning(); }, 20000));
         QCoreApplication::processEvents();
+    }
+
+    // Runs the program's event loop until the presses have ended, nothing
+    // held is left and no box is up, and says what ended it.
+    enum LoopEnd : int {
+        Quit = 0, // "Esci", or whatever else ends the program
+        RanOn = 1,
+        TimedOut = 2,
+    };
+    int runUntilIdle(int ends = 1)
+    {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (endSpy->count() >= ends && !press->isRunning() && QApplication::activeModalWidget() == nullptr)
+                QCoreApplication::exit(RanOn);
+        });
+        poll.start(10);
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(TimedOut); });
+        watchdog.start(20000);
+        return QApplication::exec();
     }
 
     QStringList resultTexts() const { return {form->Edit2->text(), form->Edit3->text(), form->Edit4->text()}; }
@@ -302,9 +334,9 @@ TEST_F(PressTest, ResultsKeepTheSeparatorThePressStartedWith)
 }
 
 // An error of the arithmetic reaches the error box when the press ends;
-// the boxes stay as they were, and the input held meanwhile comes after the
-// box.
-TEST_F(PressTest, ErrorOfThePressShowsInTheErrorBoxThenTheHeldInputFollows)
+// the boxes stay as they were, and the input held meanwhile, given for a
+// window without an error, goes with the box.
+TEST_F(PressTest, ErrorOfThePressShowsInTheErrorBoxAndTheHeldInputGoesWithIt)
 {
     enter(QStringLiteral("0,5"));
     hand->click(form->Button1);
@@ -323,14 +355,62 @@ TEST_F(PressTest, ErrorOfThePressShowsInTheErrorBoxThenTheHeldInputFollows)
     boxesSeenAtTyping.clear();
 
     waitUntilIdle(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxesSeenAtTyping.empty(); }));
     ASSERT_EQ(watcher.seen.size(), 1U);
     EXPECT_EQ(watcher.seen[0].text, QStringLiteral("Floating point overflow."));
     EXPECT_EQ(resultTexts(), before);
-    EXPECT_EQ(boxesSeenAtTyping, std::vector<std::size_t>({1U}));
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("08e12321"));
+    EXPECT_EQ(boxesSeenAtTyping, std::vector<std::size_t>());
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("08e1232"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+// After an error the user acts on what the window shows: what was held
+// behind a held press that fails goes with its error box, as input that
+// reaches a window disabled by the box does. One box, and the program runs
+// on with the entry as the error left it.
+struct HeldBehindAnError {
+    const char *name;
+    void (*give)(Hand &hand, const TForm1 &form);
+};
+
+void PrintTo(const HeldBehindAnError &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class PressErrorTest : public PressTest, public ::testing::WithParamInterface<HeldBehindAnError> { };
+
+TEST_P(PressErrorTest, InputHeldBehindAFailingPressGoesWithItsErrorBox)
+{
+    ErrorBoxWatcher watcher;
+    enter(QStringLiteral("0,5"));
+    hand->click(form->Button1);
+    ASSERT_TRUE(press->isRunning());
+    hand->clickAtTheEnd(form->Edit1);
+    hand->key(Qt::Key_A, Qt::ControlModifier);
+    hand->type(QStringLiteral("0abc"));
+    hand->click(form->Button1);
+    GetParam().give(*hand, *form);
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("0,5"));
+
+    EXPECT_EQ(runUntilIdle(), RanOn);
+    ASSERT_EQ(watcher.seen.size(), 1U);
+    EXPECT_EQ(watcher.seen[0].text, QStringLiteral("'0abc' is not a valid floating point value."));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("0abc"));
+    EXPECT_EQ(endSpy->count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldInput, PressErrorTest,
+    ::testing::Values(HeldBehindAnError {"ReturnOnCalcolaThenClickOnEsci",
+                          [](Hand &hand, const TForm1 &form) {
+                              hand.key(Qt::Key_Return);
+                              hand.click(form.Button2);
+                          }},
+        HeldBehindAnError {"TextTypedIntoTheEntry",
+            [](Hand &hand, const TForm1 &form) {
+                hand.clickAtTheEnd(form.Edit1);
+                hand.type(QStringLiteral("5"));
+            }}),
+    [](const ::testing::TestParamInfo<HeldBehindAnError> &row) { return std::string(row.param.name); });
 
 // A close request during a press ends the event loop at once, with code 0;
 // the window goes without waiting for the series.
