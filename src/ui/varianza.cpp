@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 TForm1 *Form1 = nullptr;
 
@@ -238,6 +239,9 @@ void TForm1::createControls()
     Label5 = makeLabel("Label5", kLabel5Text, kLabel5);
     Label6 = makeLabel("Label6", kLabel6Text, kLabel6);
     Edit1 = placeEdit(new EditBox(m_page), "Edit1", kEdit1);
+    // The entry takes a text of any length, pasted or typed: the press reads
+    // it whole, however long (QLineEdit would cut it at 32767 characters).
+    Edit1->setMaxLength(std::numeric_limits<int>::max());
     Edit2 = placeEdit(new ResultEditBox(m_page), "Edit2", kEdit2);
     Edit3 = placeEdit(new ResultEditBox(m_page), "Edit3", kEdit3);
     Edit4 = placeEdit(new ResultEditBox(m_page), "Edit4", kEdit4);

@@ -11,6 +11,7 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -411,6 +412,45 @@ INSTANTIATE_TEST_SUITE_P(HeldInput, PressErrorTest,
                 hand.type(QStringLiteral("5"));
             }}),
     [](const ::testing::TestParamInfo<HeldBehindAnError> &row) { return std::string(row.param.name); });
+
+// The entry takes a paste of any length whole, and the press reads all of
+// it: a text of 4059 characters or more that does not parse is reported
+// with the long message.
+TEST_F(PressTest, LongPasteReachesThePressWhole)
+{
+    struct Case {
+        QString text;
+        QStringList results; // empty: the error box
+    };
+    const Case cases[] = {
+        // Far more digits than the reading's accumulator takes.
+        {QStringLiteral("0,") + QString(99998, QLatin1Char('3')), {}},
+        // Cut anywhere short of its end, it would read as p = 0.
+        {QString(99998, QLatin1Char('0')) + QStringLiteral(",5"), {"2", "6", "2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.left(8).toStdString());
+        ASSERT_EQ(c.text.size(), 100000);
+        ErrorBoxWatcher watcher;
+        QGuiApplication::clipboard()->setText(c.text);
+        enter(QString());
+        hand->key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(form->Edit1->text().size(), c.text.size());
+
+        hand->click(form->Button1);
+        if (press->isRunning()) {
+            EXPECT_EQ(runUntilIdle(static_cast<int>(endSpy->count()) + 1), RanOn);
+        }
+        if (c.results.isEmpty()) {
+            ASSERT_EQ(watcher.seen.size(), 1U);
+            EXPECT_EQ(watcher.seen[0].text, QStringLiteral("Format result longer than 4096 characters."));
+        } else {
+            EXPECT_TRUE(watcher.seen.empty());
+            EXPECT_EQ(resultTexts(), c.results);
+        }
+        EXPECT_TRUE(form->Edit1->text() == c.text);
+    }
+}
 
 // A close request during a press ends the event loop at once, with code 0;
 // the window goes without waiting for the series.
