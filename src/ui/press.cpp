@@ -197,6 +197,9 @@ void Press::finish(const Outcome &outcome)
     const Show show = std::move(m_show);
     m_show = nullptr;
     const QPointer<Press> self(this);
+    // The press's own error box keeps what was held: that input was given
+    // while the press ran, before any error was shown, and follows the box.
+    m_showingOutcome = true;
     runGuarded([&outcome, &show] {
         if (outcome.error)
             std::rethrow_exception(outcome.error);
@@ -204,6 +207,7 @@ void Press::finish(const Outcome &outcome)
     });
     if (!self)
         return;
+    m_showingOutcome = false;
     emit ended();
     deliverHeld();
 }
@@ -225,7 +229,8 @@ void Press::dropHeld()
 {
     // The held event whose error opens the box has already been taken from
     // the queue; deliverHeld finds nothing after it.
-    m_held.clear();
+    if (!m_showingOutcome)
+        m_held.clear();
 }
 
 } // namespace varianza::ui

@@ -18,11 +18,13 @@
 //   - the result boxes change only when the press ends, and an error it
 //     ends with goes to the error box through the same guard as every other
 //     (runGuarded, errorbox.h);
-//   - once an error box opens, whether for this press or for held input
-//     delivered after it, the input still held is dropped, as the window
-//     drops what reaches it while the box is up: it was given for a window
-//     without an error, and after the box the user acts on what the window
-//     now shows. The box says when it opens (ErrorBoxNotifier, errorbox.h).
+//   - an error of the press itself shows its box first, and the held input
+//     follows the box; but once a held event, delivered after the press,
+//     opens an error box, the input still held after it is dropped, as the
+//     window drops what reaches it while a box is up: it was given for a
+//     window without an error, and after the box the user acts on what the
+//     window now shows. The box says when it opens (ErrorBoxNotifier,
+//     errorbox.h).
 
 #include "core/calculation.h"
 
@@ -58,8 +60,8 @@ public:
     void start(Arithmetic arithmetic, Show show);
 
     // Runs `call` once the running press has ended and the input held before
-    // it has been delivered; at once when no press runs. An error box
-    // opening first drops it with the held input.
+    // it has been delivered; at once when no press runs. An error box opened
+    // by held input delivered before it drops it with the rest.
     void afterPress(std::function<void()> call);
 
 signals:
@@ -82,6 +84,7 @@ private:
     // once the object is gone.
     std::shared_ptr<Link> m_link;
     bool m_running = false;
+    bool m_showingOutcome = false; // the press's own results or error box
     Show m_show;
     std::deque<std::function<void()>> m_held;
 };

@@ -335,9 +335,9 @@ TEST_F(PressTest, ResultsKeepTheSeparatorThePressStartedWith)
 }
 
 // An error of the arithmetic reaches the error box when the press ends;
-// the boxes stay as they were, and the input held meanwhile, given for a
-// window without an error, goes with the box.
-TEST_F(PressTest, ErrorOfThePressShowsInTheErrorBoxAndTheHeldInputGoesWithIt)
+// the boxes stay as they were, and the input held meanwhile comes after the
+// box.
+TEST_F(PressTest, ErrorOfThePressShowsInTheErrorBoxThenTheHeldInputFollows)
 {
     enter(QStringLiteral("0,5"));
     hand->click(form->Button1);
@@ -356,11 +356,12 @@ TEST_F(PressTest, ErrorOfThePressShowsInTheErrorBoxAndTheHeldInputGoesWithIt)
     boxesSeenAtTyping.clear();
 
     waitUntilIdle(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxesSeenAtTyping.empty(); }));
     ASSERT_EQ(watcher.seen.size(), 1U);
     EXPECT_EQ(watcher.seen[0].text, QStringLiteral("Floating point overflow."));
     EXPECT_EQ(resultTexts(), before);
-    EXPECT_EQ(boxesSeenAtTyping, std::vector<std::size_t>());
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("08e1232"));
+    EXPECT_EQ(boxesSeenAtTyping, std::vector<std::size_t>({1U}));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("08e12321"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
