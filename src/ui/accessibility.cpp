@@ -3,9 +3,13 @@
 #include "ui/controls.h"
 #include "ui/varianza.h"
 
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
+
+#include <algorithm>
 
 namespace varianza::ui {
 
@@ -14,10 +18,9 @@ namespace {
 // Qt shows a plain top-level widget as a filler; the window is a frame,
 // which is what a screen reader names by its caption when it comes to the
 // front.
-QAccessibleInterface *frameInterface(const QString &className, QObject *object)
+QAccessibleInterface *frameInterface(QObject *object)
 {
-    if (className != QLatin1String(TForm1::staticMetaObject.className()) || object == nullptr
-        || !object->isWidgetType())
+    if (object == nullptr || object->metaObject() != &TForm1::staticMetaObject)
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
     if (!widget->isWindow())
@@ -25,9 +28,228 @@ QAccessibleInterface *frameInterface(const QString &className, QObject *object)
     return new QAccessibleWidget(widget, QAccessible::Window);
 }
 
-// Clears the announcement of the results once the boxes are hidden (not
-// when the whole window is minimised), so that "Calcola" never describes
-// results the window no longer shows.
+// An edit box as Qt's own line edit shows it, except that its text is one
+// run of attributes from its first character to its last. Qt 6.4 reports a
+// run of no characters at every offset, and a screen reader that reads a
+// value run by run then leaves out its last character ("3,3333" for
+// "3,33333"). Its description is only the one given to it: Qt would fall
+// back on the tooltip, which for a result box repeats the value.
+class EditBoxInterface : public QAccessibleWidget,
+                         public QAccessibleTextInterface,
+                         public QAccessibleEditableTextInterface {
+public:
+    explicit EditBoxInterface(EditBox *box)
+        : QAccessibleWidget(box, QAccessible::EditableText)
+    {
+        addControllingSignal(QStringLiteral("textChanged(QString)"));
+        addControllingSignal(QStringLiteral("returnPressed()"));
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Value:
+            return box()->text();
+        case QAccessible::Description:
+            return box()->accessibleDescription();
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (box()->isReadOnly())
+            state.readOnly = true;
+        else
+            state.editable = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    // Selection and text cursor: the line edit's own.
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0 && box()->hasSelectedText()) {
+            *startOffset = box()->selectionStart();
+            *endOffset = box()->selectionEnd();
+        }
+    }
+    int selectionCount() const override { return box()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            box()->deselect();
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0)
+            box()->setSelection(startOffset, endOffset - startOffset);
+    }
+    int cursorPosition() const override { return box()->cursorPosition(); }
+    void setCursorPosition(int position) override { box()->setCursorPosition(position); }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return box()->text().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(box()->text().size()); }
+
+    // The text is one line, left-aligned, drawn in the box's font: a
+    // character starts where the text cursor would stand before it.
+    QRect characterRect(int offset) const override
+    {
+        const QString character = text(offset, offset + 1);
+        if (character.isEmpty())
+            return QRect();
+        const QFontMetrics metrics(box()->font());
+        const QString text = box()->text();
+        const QRect cursor = box()->textCursorRect();
+        const int cursorX = cursor.center().x();
+        const int x = cursorX + metrics.horizontalAdvance(text.left(offset))
+            - metrics.horizontalAdvance(text.left(box()->cursorPosition()));
+        const QRect local(
+            x, cursor.center().y() - metrics.height() / 2, metrics.horizontalAdvance(character), metrics.height());
+        return QRect(box()->mapToGlobal(local.topLeft()), local.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        return box()->cursorPositionAt(box()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        box()->setCursorPosition(endIndex);
+        box()->setCursorPosition(startIndex);
+    }
+
+    // The whole text is one run, with the box's attributes, which a screen
+    // reader takes from the box itself.
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        const int count = characterCount();
+        if (offset < 0 || offset > count) {
+            *startOffset = *endOffset = -1;
+            return QString();
+        }
+        *startOffset = 0;
+        *endOffset = count;
+        return QString();
+    }
+
+    // Editing through assistive technology, as Qt's line edit does it.
+    void deleteText(int startOffset, int endOffset) override
+    {
+        box()->setText(box()->text().remove(startOffset, endOffset - startOffset));
+    }
+    void insertText(int offset, const QString &text) override
+    {
+        box()->setText(box()->text().insert(offset, text));
+        box()->setCursorPosition(offset + static_cast<int>(text.size()));
+    }
+    void replaceText(int startOffset, int endOffset, const QString &text) override
+    {
+        box()->setText(box()->text().replace(startOffset, endOffset - startOffset, text));
+    }
+
+private:
+    EditBox *box() const { return static_cast<EditBox *>(widget()); }
+};
+
+// The window's notification of the results. It shows nothing on the screen:
+// on the accessibility bus it is a notification whose name is the results
+// with their names, reported as appearing after each press and as gone when
+// the results are hidden. Screen readers speak a notification when it
+// appears, without asking and wherever the focus is.
+class ResultsNotice : public QObject {
+public:
+    explicit ResultsNotice(QObject *parent)
+        : QObject(parent)
+    {
+    }
+
+    const QString &text() const { return m_text; }
+
+    void show(const QString &text)
+    {
+        m_text = text;
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+
+    void hide()
+    {
+        if (m_text.isEmpty())
+            return;
+        m_text.clear();
+        QAccessibleEvent hidden(this, QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&hidden);
+    }
+
+private:
+    QString m_text;
+};
+
+class ResultsNoticeInterface : public QAccessibleObject {
+public:
+    explicit ResultsNoticeInterface(ResultsNotice *notice)
+        : QAccessibleObject(notice)
+    {
+    }
+
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(notice()->parent()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? notice()->text() : QString();
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = notice()->text().isEmpty();
+        return state;
+    }
+
+private:
+    ResultsNotice *notice() const { return static_cast<ResultsNotice *>(object()); }
+};
+
+QAccessibleInterface *windowInterface(const QString &, QObject *object)
+{
+    if (auto *box = qobject_cast<EditBox *>(object))
+        return new EditBoxInterface(box);
+    if (auto *notice = dynamic_cast<ResultsNotice *>(object))
+        return new ResultsNoticeInterface(notice);
+    return frameInterface(object);
+}
+
+ResultsNotice *noticeOf(const TForm1 &form)
+{
+    // Not a Qt class of its own, so found by its C++ type.
+    for (QObject *child : form.children()) {
+        if (auto *notice = dynamic_cast<ResultsNotice *>(child))
+            return notice;
+    }
+    return nullptr;
+}
+
+// Withdraws the announcement of the results once the boxes are hidden (not
+// when the whole window is minimised), so that neither "Calcola" nor the
+// notification tells of results the window no longer shows.
 class StaleResultsWatcher : public QObject {
 public:
     explicit StaleResultsWatcher(TForm1 &form)
@@ -42,9 +264,13 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
+        if (event->type() != QEvent::HideToParent)
+            return false;
         // Qt announces every setting of a description, even the same one.
-        if (event->type() == QEvent::HideToParent && !m_form.Button1->accessibleDescription().isEmpty())
+        if (!m_form.Button1->accessibleDescription().isEmpty())
             m_form.Button1->setAccessibleDescription(QString());
+        if (ResultsNotice *notice = noticeOf(m_form))
+            notice->hide();
         return false;
     }
 
@@ -54,13 +280,18 @@ private:
 
 } // namespace
 
-void describeForAssistiveTechnology(TForm1 &form)
+void installAccessibleInterfaces()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(frameInterface);
+        QAccessible::installFactory(windowInterface);
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void describeForAssistiveTechnology(TForm1 &form)
+{
+    installAccessibleInterfaces();
 
     const struct {
         QLabel *label;
@@ -77,6 +308,11 @@ void describeForAssistiveTechnology(TForm1 &form)
         entry.label->setBuddy(entry.box);
         entry.box->setAccessibleName(entry.name);
     }
+    // What the window is for and the range of p, in the words of its labels,
+    // read when the window comes to the front.
+    form.setAccessibleDescription(
+        QStringList {form.Label12->text(), form.Label11->text(), form.Label6->text()}.join(QLatin1Char(' ')));
+    new ResultsNotice(&form);
     new StaleResultsWatcher(form);
 }
 
@@ -91,7 +327,10 @@ QString resultsAnnouncement(const TForm1 &form)
 void announceResults(TForm1 &form)
 {
     // The boxes themselves report their new texts as text changes.
-    form.Button1->setAccessibleDescription(resultsAnnouncement(form));
+    const QString announcement = resultsAnnouncement(form);
+    form.Button1->setAccessibleDescription(announcement);
+    if (ResultsNotice *notice = noticeOf(form))
+        notice->show(announcement);
 }
 
 } // namespace varianza::ui

@@ -27,6 +27,11 @@ EditBox::EditBox(QWidget *parent)
     setFrame(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTextMargins(-kLineEditHorizontalMargin, -kLineEditVerticalMargin, -kLineEditHorizontalMargin, 0);
+    // QLineEdit reports its text cursor as moved the first time it places
+    // it, which without this is when the box first gets the focus: a screen
+    // reader then takes the box as focused before the focus itself is
+    // reported, and reads nothing of it. The cursor stays where it is.
+    setCursorPosition(0);
 }
 
 void EditBox::paintEvent(QPaintEvent *event)

@@ -16,6 +16,10 @@ class EditBox : public QLineEdit {
 public:
     explicit EditBox(QWidget *parent = nullptr);
 
+    // The text cursor's rectangle, in the box's coordinates, wherever it is
+    // in the text: where assistive technology finds the characters.
+    QRect textCursorRect() const { return cursorRect(); }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <exception>
 #include <mutex>
@@ -140,7 +141,7 @@ Press::~Press()
     if (m_running && QCoreApplication::instance() != nullptr) {
         // The window is going away during a press: the program is ending.
         // The worker finds no one to report to and ends with the process.
-        QCoreApplication::instance()->removeEventFilter(this);
+        releaseInput();
         QApplication::restoreOverrideCursor();
     }
 }
@@ -170,7 +171,7 @@ void Press::start(Arithmetic arithmetic, Show show)
     m_running = true;
     m_show = std::move(show);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::instance()->installEventFilter(this);
+    holdInput();
 }
 
 void Press::afterPress(std::function<void()> call)
@@ -189,10 +190,34 @@ bool Press::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+void Press::holdInput()
+{
+    // At the windows, where the window system's input enters, and at the
+    // control that takes input-method text; not for the whole application,
+    // whose filters come first: Qt's accessibility bridge takes the keys
+    // there and passes them on to a screen reader before the window sees
+    // them, so that the screen reader hears the keys of a long press too.
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        m_holding.emplace_back(window);
+    if (QObject *focus = QGuiApplication::focusObject())
+        m_holding.emplace_back(focus);
+    for (const QPointer<QObject> &object : m_holding)
+        object->installEventFilter(this);
+}
+
+void Press::releaseInput()
+{
+    for (const QPointer<QObject> &object : m_holding) {
+        if (object)
+            object->removeEventFilter(this);
+    }
+    m_holding.clear();
+}
+
 void Press::finish(const Outcome &outcome)
 {
     m_running = false;
-    QCoreApplication::instance()->removeEventFilter(this);
+    releaseInput();
     QApplication::restoreOverrideCursor();
     const Show show = std::move(m_show);
     m_show = nullptr;

@@ -29,10 +29,12 @@
 #include "core/calculation.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace varianza::ui {
 
@@ -76,6 +78,8 @@ private:
     struct Outcome;
     struct Link;
 
+    void holdInput();
+    void releaseInput();
     void finish(const Outcome &outcome);
     void deliverHeld();
     void dropHeld();
@@ -87,6 +91,8 @@ private:
     bool m_showingOutcome = false; // the press's own results or error box
     Show m_show;
     std::deque<std::function<void()>> m_held;
+    // What holds the input of the running press.
+    std::vector<QPointer<QObject>> m_holding;
 };
 
 } // namespace varianza::ui

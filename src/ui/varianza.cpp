@@ -158,6 +158,7 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     , m_press(new varianza::ui::Press(this))
     , m_separator(varianza::ui::userDecimalSeparator())
 {
+    varianza::ui::installAccessibleInterfaces();
     setWindowTitle(kCaption);
     setFont(varianza::ui::windowFont(varianza::ui::defaultFontHeightAt(screenDpi)));
     paintBackground();

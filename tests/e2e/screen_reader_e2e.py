@@ -1,0 +1,226 @@
+#!/usr/bin/python3
+"""The real varianza binary as a blind user hears it: Orca, in Italian.
+
+    screen_reader_e2e.py BUILD/src/ui/varianza
+
+Starts a private X session (Xvfb under openbox) with its own D-Bus session
+bus, and in it Debian's screen reader Orca with its default settings and
+LANG=it_IT.UTF-8. Orca speaks through a speech-dispatcher of the session's
+own, whose only output module is the generic one with a command that appends
+each text it is given to a file: that file is what Orca says, utterance by
+utterance, and nothing sounds. Then runs the program, drives it from the
+keyboard with xdotool as a blind user does, and waits for Orca's words after
+each key: the window and its explanation, the empty boxes, the results after
+a press, each result whole, the error box, and the keys of a long press.
+
+Runs with Debian's own Python, like accessibility_e2e.py.
+"""
+
+import sys
+
+from accessibility_e2e import start_session_bus
+from xsession import Program, SessionTest, run_tests, wait_for
+
+WHOLE_RUN_TIMEOUT = 400
+BINARY = None
+
+# Orca starts its speech, and the first utterance of a step follows its key,
+# within these bounds on a loaded machine.
+ORCA_START_TIMEOUT = 90.0
+SPEECH_TIMEOUT = 20.0
+
+ANNOUNCED = "M(X) 3,33333, M(X^2) 18,88889, Varianza 7,77778"
+
+# The generic output module runs this for each text; $DATA is the text,
+# quoted by speech-dispatcher.
+SPEECHD_CONF = """\
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+LogLevel 3
+LogDir "{workdir}"
+AddModule "textlog" "sd_generic" "textlog.conf"
+DefaultModule textlog
+DefaultLanguage "it"
+"""
+TEXTLOG_CONF = """\
+GenericExecuteSynth "printf '%s\\\\n' \\'$DATA\\' >> {spoken}"
+GenericStripPunctChars ""
+GenericLanguage "it" "it" "utf-8"
+AddVoice "it" "MALE1" "it"
+"""
+
+
+class Speech:
+    """What Orca has said, one utterance a line, and a place in it from which
+    the next words are looked for."""
+
+    def __init__(self, path):
+        self.path = path
+        self.start = 0
+
+    def lines(self):
+        if not self.path.exists():
+            return []
+        return [line.strip() for line in self.path.read_text(errors="replace").splitlines()]
+
+    def since(self, start):
+        return self.lines()[start:]
+
+    def recent(self):
+        return self.since(self.start)
+
+    def wait_for(self, what, matches):
+        """Waits for an utterance after the place for which matches(text) is
+        true; moves the place past it and returns its index."""
+        def found():
+            lines = self.lines()
+            for index in range(self.start, len(lines)):
+                if matches(lines[index]):
+                    return index + 1
+            return None
+
+        index = wait_for(f"Orca to say {what}", SPEECH_TIMEOUT, found, self.recent) - 1
+        self.start = index + 1
+        return index
+
+    def wait_for_line(self, text):
+        return self.wait_for(repr(text), lambda line: line == text)
+
+
+class ScreenReaderTest(SessionTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        session = cls.session
+        try:
+            start_session_bus(session)
+            workdir = session.workdir
+            spoken = workdir / "spoken.txt"
+            config = workdir / ".config" / "speech-dispatcher"
+            (config / "modules").mkdir(parents=True)
+            (config / "speechd.conf").write_text(SPEECHD_CONF.format(workdir=workdir))
+            (config / "modules" / "textlog.conf").write_text(TEXTLOG_CONF.format(spoken=spoken))
+            cls.speech = Speech(spoken)
+            # Default settings, kept in memory: nothing of the caller's, and
+            # nothing written.
+            session.start(["orca", "--debug-file", str(workdir / "orca-debug.out")], "orca.log",
+                          {"LANG": "it_IT.UTF-8", "LC_ALL": "it_IT.UTF-8", "GSETTINGS_BACKEND": "memory"})
+            wait_for("Orca's first words", ORCA_START_TIMEOUT,
+                     lambda: "Lettore schermo attivo." in cls.speech.lines(),
+                     lambda: session.log("orca.log")[-2000:])
+        except BaseException:
+            session.close()
+            raise
+        cls.session_processes = len(session.processes)
+
+    def start(self, log_name):
+        """Runs the program and waits for Orca to have read its window and
+        the focus in the entry."""
+        self.speech.start = len(self.speech.lines())
+        self.program = Program(self.session, BINARY, log_name, extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        self.speech.wait_for_line("Speranza matematica e varianza cornice.")
+        return self.program
+
+    def key(self, *keys):
+        self.session.run("xdotool", "key", "--delay", "150", *keys)
+
+    def type(self, text):
+        self.session.run("xdotool", "type", "--delay", "150", text)
+
+    def enter(self, text):
+        """Replaces the entry's text; the focus is in the entry."""
+        self.key("ctrl+a")
+        self.speech.wait_for_line("intero documento selezionato")
+        self.type(text)
+        self.speech.wait_for_line(f"{text[-1]}")
+
+    def tab(self, expected, key="Tab"):
+        self.key(key)
+        return self.speech.wait_for_line(expected)
+
+    def quit(self):
+        self.key("alt+F4")
+        self.assertEqual(self.program.wait_for_exit("Alt+F4"), 0, self.program.log())
+
+    def test_window_explained_and_empty_boxes_named(self):
+        self.start("window.log")
+        # The window's explanation and the valid range of p, with the window;
+        # then the entry, which has the focus.
+        # (speech-dispatcher hands it on sentence by sentence).
+        self.speech.wait_for_line(
+            "Valor medio M(X) delle prove da effettuare perché si verifichi un evento di probabilità p.")
+        self.speech.wait_for_line("(Attenzione, 0<p<1)")
+        self.speech.wait_for_line("p= testo.")
+        # The empty result boxes on the first round, each with its label.
+        for box in ("M(X)=", "M(X^2)=", "Varianza=M(X^2)-M(X)^2="):
+            self.tab(f"{box} testo.")
+        self.tab("Calcola pulsante.")
+        self.tab("Esci pulsante.")
+        self.tab("p= testo.")
+        self.quit()
+
+    def test_press_speaks_the_results_and_each_box_reads_its_value_whole(self):
+        self.start("press.log")
+        self.speech.wait_for_line("p= testo.")
+        self.type("0,3")
+        self.speech.wait_for_line("3")
+        self.tab("Calcola pulsante.")
+        # Space and Enter press the button; the results follow at once,
+        # without asking, and again for the same results.
+        for key, echo in (("space", "spazio"), ("Return", "invio")):
+            with self.subTest(key=key):
+                self.key(key)
+                self.speech.wait_for_line(echo)
+                self.speech.wait_for_line(f"notifica {ANNOUNCED}.")
+        self.tab("Esci pulsante.")
+        self.tab("0,3 selezionato.")
+        # Each result box by its label, its value whole, and no value more
+        # than twice: the selection Tab makes, then the box.
+        walk = self.speech.start
+        for label, value in (("M(X)=", "3,33333"), ("M(X^2)=", "18,88889"), ("Varianza=M(X^2)-M(X)^2=", "7,77778")):
+            self.tab(f"{label} testo.")
+            self.speech.wait_for_line(f"{value} selezionato.")
+        # "Calcola" describes the results too.
+        calcola = self.tab("Calcola pulsante.")
+        self.speech.wait_for_line(f"{ANNOUNCED}.")
+        walked = self.speech.lines()[walk:calcola]
+        for value in ("3,33333", "18,88889", "7,77778"):
+            with self.subTest(value=value):
+                self.assertLessEqual(len([line for line in walked if value in line]), 2, walked)
+        self.quit()
+
+    def test_error_box_is_read(self):
+        self.start("error.log")
+        self.speech.wait_for_line("p= testo.")
+        self.type("0.5")
+        self.speech.wait_for_line("5")
+        self.tab("Calcola pulsante.")
+        self.key("space")
+        # The error box is an alert, read with its message and its button.
+        self.speech.wait_for_line("allerta Varianza.")
+        self.speech.wait_for_line("'0.5' is not a valid floating point value.")
+        self.speech.wait_for_line("OK pulsante.")
+        self.key("Return")
+        self.speech.wait_for_line("Calcola pulsante.")
+        self.quit()
+
+    def test_keys_heard_during_a_long_press_and_delivered_after_it(self):
+        self.start("long.log")
+        self.speech.wait_for_line("p= testo.")
+        self.type("0,00000003")
+        self.speech.wait_for_line("3")
+        self.tab("Calcola pulsante.")
+        self.key("space")
+        self.speech.wait_for_line("spazio")
+        # The press sums its series for seconds; Orca hears the keys
+        # meanwhile, and the window takes them when the press is done.
+        self.key("Tab")
+        heard = self.speech.wait_for_line("tabulazione")
+        results = self.speech.wait_for("the results", lambda line: line.startswith("notifica M(X) "))
+        self.assertLess(heard, results, self.speech.lines()[heard:results + 1])
+        self.speech.wait_for_line("Esci pulsante.")
+        self.quit()
+
+
+if __name__ == "__main__":
+    run_tests(sys.modules[__name__], WHOLE_RUN_TIMEOUT, "the screen-reader run")
