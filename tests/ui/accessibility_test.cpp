@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,18 @@ namespace {
 class AccessibilityTest : public ShownWindowTest {
 protected:
     static QAccessibleInterface *accessible(QObject *object) { return QAccessible::queryAccessibleInterface(object); }
+
+    // The window's notification of the results: no control of its own, so
+    // found among the window's objects by its role.
+    QAccessibleInterface *notification() const
+    {
+        for (QObject *child : form->children()) {
+            QAccessibleInterface *candidate = accessible(child);
+            if (candidate != nullptr && candidate->role() == QAccessible::Notification)
+                return candidate;
+        }
+        return nullptr;
+    }
 };
 
 TEST_F(AccessibilityTest, WindowIsAFrameNamedByItsCaption)
@@ -28,6 +41,73 @@ TEST_F(AccessibilityTest, WindowIsAFrameNamedByItsCaption)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), QAccessible::Window);
     EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Speranza matematica e varianza"));
+}
+
+TEST_F(AccessibilityTest, WindowDescribedByItsExplanationAndTheRangeOfP)
+{
+    EXPECT_EQ(accessible(form.get())->text(QAccessible::Description),
+        QStringLiteral("Valor medio M(X) delle prove da effettuare perché si verifichi un evento di probabilità p. "
+                       "(Attenzione, 0<p<1)"));
+}
+
+TEST_F(AccessibilityTest, BoxTextIsOneRunFromFirstToLastCharacter)
+{
+    const struct {
+        QLineEdit *box;
+        const char *text;
+    } cases[] = {
+        {form->Edit1, "0,3"},
+        {form->Edit1, "1"},
+        {form->Edit1, ""},
+        {form->Edit2, "3,33333"},
+        {form->Edit4, "0,00000001"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        c.box->setText(QLatin1String(c.text));
+        QAccessibleTextInterface *text = accessible(c.box)->textInterface();
+        ASSERT_NE(text, nullptr);
+        const int count = static_cast<int>(qstrlen(c.text));
+        EXPECT_EQ(text->characterCount(), count);
+        EXPECT_EQ(text->text(0, count), QLatin1String(c.text));
+        for (int offset = 0; offset < count; ++offset) {
+            int start = -1;
+            int end = -1;
+            text->attributes(offset, &start, &end);
+            EXPECT_EQ(start, 0) << "at " << offset;
+            EXPECT_EQ(end, count) << "at " << offset;
+        }
+        // Tab selects the whole text, as the selection tells.
+        c.box->selectAll();
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        EXPECT_EQ(text->selectionCount(), count > 0 ? 1 : 0);
+        if (count > 0) {
+            EXPECT_EQ(start, 0);
+            EXPECT_EQ(end, count);
+        }
+    }
+}
+
+TEST_F(AccessibilityTest, ResultBoxIsNotDescribedByItsTooltip)
+{
+    form->Edit2->showResult(QStringLiteral("3,33333"));
+    ASSERT_EQ(form->Edit2->toolTip(), QStringLiteral("3,33333"));
+    EXPECT_TRUE(accessible(form->Edit2)->text(QAccessible::Description).isEmpty());
+}
+
+TEST_F(AccessibilityTest, EnteringAnEmptyBoxReportsNoCursorMove)
+{
+    // A cursor reported as moved on the way in makes a screen reader take the
+    // box as focused before the focus itself comes, and read nothing of it.
+    for (QLineEdit *box : {form->Edit2, form->Edit3, form->Edit4}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        QSignalSpy moved(box, &QLineEdit::cursorPositionChanged);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(moved.count(), 0);
+    }
 }
 
 TEST_F(AccessibilityTest, EachBoxNamedByItsQuantityAndLabelledByItsLabel)
@@ -69,11 +149,17 @@ TEST_F(AccessibilityTest, PressAnnouncesTheResultsOnCalcolaAndHidingThemClearsIt
     EXPECT_EQ(varianza::ui::resultsAnnouncement(*form), announced);
     EXPECT_EQ(accessible(form->Button1)->text(QAccessible::Description), announced);
     EXPECT_EQ(QApplication::focusWidget(), form->Button1);
+    QAccessibleInterface *notice = notification();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(QAccessible::Name), announced);
+    EXPECT_FALSE(notice->state().invisible);
 
     // Editing p hides the results, and with them their announcement.
     QTest::keyClick(form->Edit1, Qt::Key_Backspace);
     EXPECT_TRUE(form->Edit2->isHidden());
     EXPECT_TRUE(accessible(form->Button1)->text(QAccessible::Description).isEmpty());
+    EXPECT_TRUE(notice->text(QAccessible::Name).isEmpty());
+    EXPECT_TRUE(notice->state().invisible);
 
     // Minimising the window hides no result.
     QTest::keyClick(form->Edit1, Qt::Key_3);
