@@ -212,15 +212,19 @@ class ScreenReaderTest(SessionTest):
         self.tab("Calcola pulsante.")
         self.key("space")
         self.speech.wait_for_line("spazio")
-        # The press sums its series for seconds; Orca hears the keys
-        # meanwhile, and the window takes them when the press is done.
+        # The press sums its series for seconds. Meanwhile Orca hears the
+        # keys: "where am I" finds "Calcola" without results to describe
+        # yet, and Tab is echoed; the window takes the Tab after the press.
+        self.key("KP_Enter")
+        asked = self.speech.wait_for_line("Calcola pulsante.")
         self.key("Tab")
-        heard = self.speech.wait_for_line("tabulazione")
+        self.speech.wait_for_line("tabulazione")
         results = self.speech.wait_for("the results", lambda line: line.startswith("notifica M(X) "))
-        self.assertLess(heard, results, self.speech.lines()[heard:results + 1])
         self.speech.wait_for_line("Esci pulsante.")
+        meanwhile = self.speech.lines()[asked:results]
+        self.assertIn("tabulazione", meanwhile)
+        self.assertFalse([line for line in meanwhile if line.startswith("M(X) ")], meanwhile)
         self.quit()
-
 
 if __name__ == "__main__":
     run_tests(sys.modules[__name__], WHOLE_RUN_TIMEOUT, "the screen-reader run")
