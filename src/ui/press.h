@@ -12,7 +12,9 @@
 //   - the wait pointer shows until the press ends;
 //   - keys, mouse buttons and moves, the wheel and input-method text that
 //     reach the program meanwhile are held, and delivered after
-//     the press in their order, as if they had waited in the event queue:
+//     the press in their order, as if they had waited in the event queue
+//     (held at the windows, so that Qt's accessibility bridge still passes
+//     the keys on to a screen reader at once):
 //     type-ahead works, and a second click on "Calcola" makes a second press
 //     then, not during this one;
 //   - the result boxes change only when the press ends, and an error it
