@@ -19,7 +19,7 @@ Runs with Debian's own Python, like accessibility_e2e.py.
 import sys
 
 from accessibility_e2e import start_session_bus
-from xsession import Program, SessionTest, run_tests, wait_for
+from xsession import BUTTON1, Program, SessionTest, run_tests, wait_for
 
 WHOLE_RUN_TIMEOUT = 400
 BINARY = None
@@ -165,12 +165,15 @@ class ScreenReaderTest(SessionTest):
         self.type("0,3")
         self.speech.wait_for_line("3")
         self.tab("Calcola pulsante.")
-        # Space and Enter press the button; the results follow at once,
-        # without asking, and again for the same results.
-        for key, echo in (("space", "spazio"), ("Return", "invio")):
+        # Space, Enter and a click press the button; the results follow at
+        # once, without asking, and again for the same results.
+        for key, echo in (("space", "spazio"), ("Return", "invio"), ("click", None)):
             with self.subTest(key=key):
-                self.key(key)
-                self.speech.wait_for_line(echo)
+                if echo is None:
+                    self.program.click(BUTTON1)
+                else:
+                    self.key(key)
+                    self.speech.wait_for_line(echo)
                 self.speech.wait_for_line(f"notifica {ANNOUNCED}.")
         self.tab("Esci pulsante.")
         self.tab("0,3 selezionato.")
