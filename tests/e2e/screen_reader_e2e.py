@@ -24,8 +24,8 @@ from xsession import BUTTON1, Program, SessionTest, run_tests, wait_for
 WHOLE_RUN_TIMEOUT = 400
 BINARY = None
 
-# Orca starts its speech, and the first utterance of a step follows its key,
-# within these bounds on a loaded machine.
+# Bounds for Orca's first words and for the words that follow a key, generous
+# for a loaded machine.
 ORCA_START_TIMEOUT = 90.0
 SPEECH_TIMEOUT = 20.0
 
@@ -103,7 +103,7 @@ class ScreenReaderTest(SessionTest):
             cls.speech = Speech(spoken)
             # Default settings, kept in memory: nothing of the caller's, and
             # nothing written.
-            session.start(["orca", "--debug-file", str(workdir / "orca-debug.out")], "orca.log",
+            session.start(["orca"], "orca.log",
                           {"LANG": "it_IT.UTF-8", "LC_ALL": "it_IT.UTF-8", "GSETTINGS_BACKEND": "memory"})
             wait_for("Orca's first words", ORCA_START_TIMEOUT,
                      lambda: "Lettore schermo attivo." in cls.speech.lines(),
@@ -114,8 +114,7 @@ class ScreenReaderTest(SessionTest):
         cls.session_processes = len(session.processes)
 
     def start(self, log_name):
-        """Runs the program and waits for Orca to have read its window and
-        the focus in the entry."""
+        """Runs the program and waits for Orca to name its window."""
         self.speech.start = len(self.speech.lines())
         self.program = Program(self.session, BINARY, log_name, extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
         self.speech.wait_for_line("Speranza matematica e varianza cornice.")
@@ -126,13 +125,6 @@ class ScreenReaderTest(SessionTest):
 
     def type(self, text):
         self.session.run("xdotool", "type", "--delay", "150", text)
-
-    def enter(self, text):
-        """Replaces the entry's text; the focus is in the entry."""
-        self.key("ctrl+a")
-        self.speech.wait_for_line("intero documento selezionato")
-        self.type(text)
-        self.speech.wait_for_line(f"{text[-1]}")
 
     def tab(self, expected, key="Tab"):
         self.key(key)
