@@ -291,8 +291,6 @@ void installAccessibleInterfaces()
 
 void describeForAssistiveTechnology(TForm1 &form)
 {
-    installAccessibleInterfaces();
-
     const struct {
         QLabel *label;
         EditBox *box;
