@@ -16,6 +16,7 @@ a press, each result whole, the error box, and the keys of a long press.
 Runs with Debian's own Python, like accessibility_e2e.py.
 """
 
+import re
 import sys
 
 from accessibility_e2e import start_session_bus
@@ -181,7 +182,10 @@ class ScreenReaderTest(SessionTest):
         walked = self.speech.lines()[walk:calcola]
         for value in ("3,33333", "18,88889", "7,77778"):
             with self.subTest(value=value):
-                self.assertLessEqual(len([line for line in walked if value in line]), 2, walked)
+                # The value itself, not the longer exact value a result's
+                # explanation gives.
+                value_alone = re.compile(r"(?<![\d,])" + re.escape(value) + r"(?![\d])")
+                self.assertLessEqual(len([line for line in walked if value_alone.search(line)]), 2, walked)
         self.quit()
 
     def test_error_box_is_read(self):
