@@ -1,13 +1,13 @@
 #include "ui/accessibility.h"
 
 #include "ui/controls.h"
-#include "ui/varianza.h"
 
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -18,9 +18,11 @@ namespace {
 // Qt shows a plain top-level widget as a filler; the window is a frame,
 // which is what a screen reader names by its caption when it comes to the
 // front.
+const QMetaObject *g_windowClass = nullptr;
+
 QAccessibleInterface *frameInterface(QObject *object)
 {
-    if (object == nullptr || object->metaObject() != &TForm1::staticMetaObject)
+    if (object == nullptr || object->metaObject() != g_windowClass)
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
     if (!widget->isWindow())
@@ -64,6 +66,16 @@ public:
         default:
             return QAccessibleWidget::text(kind);
         }
+    }
+
+    // The box is read by its own name: it does not name the label in front
+    // of it, whose caption a screen reader would read in its place, symbol
+    // by symbol. The label still names the box it labels.
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        auto related = QAccessibleWidget::relations(match);
+        related.removeIf([](const auto &relation) { return relation.second & QAccessible::Label; });
+        return related;
     }
 
     QAccessible::State state() const override
@@ -237,10 +249,10 @@ QAccessibleInterface *windowInterface(const QString &, QObject *object)
     return frameInterface(object);
 }
 
-ResultsNotice *noticeOf(const TForm1 &form)
+ResultsNotice *noticeOf(const QWidget &window)
 {
     // Not a Qt class of its own, so found by its C++ type.
-    for (QObject *child : form.children()) {
+    for (QObject *child : window.children()) {
         if (auto *notice = dynamic_cast<ResultsNotice *>(child))
             return notice;
     }
@@ -252,13 +264,12 @@ ResultsNotice *noticeOf(const TForm1 &form)
 // notification tells of results the window no longer shows.
 class StaleResultsWatcher : public QObject {
 public:
-    explicit StaleResultsWatcher(TForm1 &form)
-        : QObject(&form)
-        , m_form(form)
+    explicit StaleResultsWatcher(const AccessibleWindow &window)
+        : QObject(window.window)
+        , m_window(window)
     {
-        for (QWidget *box : {static_cast<QWidget *>(form.Edit2), static_cast<QWidget *>(form.Edit3),
-                 static_cast<QWidget *>(form.Edit4)})
-            box->installEventFilter(this);
+        for (const NamedBox &result : window.results)
+            result.box->installEventFilter(this);
     }
 
 protected:
@@ -267,21 +278,22 @@ protected:
         if (event->type() != QEvent::HideToParent)
             return false;
         // Qt announces every setting of a description, even the same one.
-        if (!m_form.Button1->accessibleDescription().isEmpty())
-            m_form.Button1->setAccessibleDescription(QString());
-        if (ResultsNotice *notice = noticeOf(m_form))
+        if (!m_window.calculate->accessibleDescription().isEmpty())
+            m_window.calculate->setAccessibleDescription(QString());
+        if (ResultsNotice *notice = noticeOf(*m_window.window))
             notice->hide();
         return false;
     }
 
 private:
-    TForm1 &m_form;
+    AccessibleWindow m_window;
 };
 
 } // namespace
 
-void installAccessibleInterfaces()
+void installAccessibleInterfaces(const QMetaObject &windowClass)
 {
+    g_windowClass = &windowClass;
     static const bool installed = [] {
         QAccessible::installFactory(windowInterface);
         return true;
@@ -289,45 +301,34 @@ void installAccessibleInterfaces()
     Q_UNUSED(installed);
 }
 
-void describeForAssistiveTechnology(TForm1 &form)
+void describeForAssistiveTechnology(const AccessibleWindow &window)
 {
-    const struct {
-        QLabel *label;
-        EditBox *box;
-        QString name;
-    } boxes[] = {
-        {form.Label1, form.Edit1, QStringLiteral("p")},
-        {form.Label2, form.Edit2, QStringLiteral("M(X)")},
-        {form.Label3, form.Edit3, QStringLiteral("M(X^2)")},
-        {form.Label4, form.Edit4, QStringLiteral("Varianza")},
-    };
-    for (const auto &entry : boxes) {
+    for (const NamedBox &named : {window.entry, window.results[0], window.results[1], window.results[2]}) {
         // The captions hold no '&', so the buddy brings no shortcut key.
-        entry.label->setBuddy(entry.box);
-        entry.box->setAccessibleName(entry.name);
+        named.label->setBuddy(named.box);
+        named.box->setAccessibleName(named.name);
     }
-    // What the window is for and the range of p, in the words of its labels,
-    // read when the window comes to the front.
-    form.setAccessibleDescription(
-        QStringList {form.Label12->text(), form.Label11->text(), form.Label6->text()}.join(QLatin1Char(' ')));
-    new ResultsNotice(&form);
-    new StaleResultsWatcher(form);
+    // What the window is for and the range of p, read when the window comes
+    // to the front.
+    window.window->setAccessibleDescription(window.purpose);
+    new ResultsNotice(window.window);
+    new StaleResultsWatcher(window);
 }
 
-QString resultsAnnouncement(const TForm1 &form)
+QString resultsAnnouncement(const AccessibleWindow &window)
 {
     QStringList parts;
-    for (const EditBox *box : {form.Edit2, form.Edit3, form.Edit4})
-        parts << box->accessibleName() + QLatin1Char(' ') + box->text();
+    for (const NamedBox &result : window.results)
+        parts << result.box->accessibleName() + QLatin1Char(' ') + result.box->text();
     return parts.join(QStringLiteral(", "));
 }
 
-void announceResults(TForm1 &form)
+void announceResults(const AccessibleWindow &window)
 {
     // The boxes themselves report their new texts as text changes.
-    const QString announcement = resultsAnnouncement(form);
-    form.Button1->setAccessibleDescription(announcement);
-    if (ResultsNotice *notice = noticeOf(form))
+    const QString announcement = resultsAnnouncement(window);
+    window.calculate->setAccessibleDescription(announcement);
+    if (ResultsNotice *notice = noticeOf(*window.window))
         notice->show(announcement);
 }
 

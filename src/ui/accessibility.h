@@ -9,9 +9,12 @@
 //   "Valor medio M(X) delle prove da effettuare perché si verifichi un evento
 //    di probabilità p. (Attenzione, 0<p<1)"
 // Each edit box carries the name of its quantity, "p", "M(X)", "M(X^2)" or
-// "Varianza", and is labelled by the label in front of it. Its text is
-// reported as one run from its first character to its last, so that a
-// screen reader reads the whole value.
+// "Varianza", which is what a screen reader reads it by: the label in front
+// of it says that it labels the box, but the box does not point back to it,
+// since a screen reader would read the caption "Varianza=M(X^2)-M(X)^2=" in
+// place of the name, symbol by symbol. Its text is reported as one run from
+// its first character to its last, so that a screen reader reads the whole
+// value.
 //
 // After a press the result boxes announce their new texts, and the window
 // announces the three results with their names:
@@ -26,23 +29,46 @@
 
 #include <QString>
 
-class TForm1;
+#include <array>
+
+class QLabel;
+class QMetaObject;
+class QPushButton;
+class QWidget;
 
 namespace varianza::ui {
 
-// Makes the window's own accessible interfaces the ones Qt serves: before
-// the window's controls exist, since Qt keeps the first interface it makes
-// for a control.
-void installAccessibleInterfaces();
+class EditBox;
+
+// An edit box, the label in front of it and the name of its quantity.
+struct NamedBox {
+    QLabel *label;
+    EditBox *box;
+    QString name;
+};
+
+// The parts of the window that assistive technology is told of.
+struct AccessibleWindow {
+    QWidget *window;
+    NamedBox entry;
+    std::array<NamedBox, 3> results; // M(X), M(X^2), the variance
+    QPushButton *calculate;          // "Calcola"
+    QString purpose;                 // what the window is for, and the range of p
+};
+
+// Makes the program's own accessible interfaces the ones Qt serves, for
+// windows of the given class and for the edit boxes: before the window's
+// controls exist, since Qt keeps the first interface it makes for a control.
+void installAccessibleInterfaces(const QMetaObject &windowClass);
 
 // Names the boxes, ties each label to its box, describes the window and
 // makes the notification of the results.
-void describeForAssistiveTechnology(TForm1 &form);
+void describeForAssistiveTechnology(const AccessibleWindow &window);
 
 // The results the window shows, each after its box's name.
-QString resultsAnnouncement(const TForm1 &form);
+QString resultsAnnouncement(const AccessibleWindow &window);
 
 // Tells assistive technology that a press has written the results.
-void announceResults(TForm1 &form);
+void announceResults(const AccessibleWindow &window);
 
 } // namespace varianza::ui

@@ -1,6 +1,5 @@
 #include "ui/varianza.h"
 
-#include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/cursors.h"
 #include "ui/errorbox.h"
@@ -158,13 +157,13 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     , m_press(new varianza::ui::Press(this))
     , m_separator(varianza::ui::userDecimalSeparator())
 {
-    varianza::ui::installAccessibleInterfaces();
+    varianza::ui::installAccessibleInterfaces(staticMetaObject);
     setWindowTitle(kCaption);
     setFont(varianza::ui::windowFont(varianza::ui::defaultFontHeightAt(screenDpi)));
     paintBackground();
     createControls();
     orderTabs();
-    varianza::ui::describeForAssistiveTechnology(*this);
+    varianza::ui::describeForAssistiveTechnology(accessibleWindow());
     connectHandlers();
 
     move(kPosition);
@@ -300,8 +299,18 @@ void TForm1::Button1Click()
     m_press->start([p = prepared.p] { return varianza::computeResults(p); },
         [this, separator = prepared.separator](const varianza::ResultTriple &results) {
             varianza::showResults(*this, results, separator);
-            varianza::ui::announceResults(*this);
+            varianza::ui::announceResults(accessibleWindow());
         });
+}
+
+varianza::ui::AccessibleWindow TForm1::accessibleWindow()
+{
+    return {this, {Label1, Edit1, QStringLiteral("p")},
+        {{{Label2, Edit2, QStringLiteral("M(X)")}, {Label3, Edit3, QStringLiteral("M(X^2)")},
+            {Label4, Edit4, QStringLiteral("Varianza")}}},
+        Button1,
+        // The window's purpose in the words of its labels, with the range of p.
+        QStringList {Label12->text(), Label11->text(), Label6->text()}.join(QLatin1Char(' '))};
 }
 
 void TForm1::setDecimalSeparator(char separator)

@@ -31,6 +31,7 @@
 // window moves nothing. A result box widens for a long result (controls.h).
 
 #include "core/calculation.h"
+#include "ui/accessibility.h"
 #include "ui/scaling.h"
 
 #include <QWidget>
@@ -87,6 +88,9 @@ public:
     // regional settings change.
     char decimalSeparator() const { return m_separator; }
     void setDecimalSeparator(char separator);
+
+    // The parts of the window that assistive technology is told of.
+    varianza::ui::AccessibleWindow accessibleWindow();
 
     // The window as the calculation sees it.
     std::string entryText() const override;

@@ -201,7 +201,9 @@ class AccessibleWindowTest(SessionTest):
             with self.subTest(box=name):
                 box = boxes[name]
                 self.assertIn(pyatspi.STATE_EDITABLE, states(box))
-                self.assertEqual(related(box, pyatspi.RELATION_LABELLED_BY), [caption])
+                # The label says it labels the box; the box is read by its own
+                # name, not by the caption, a formula read symbol by symbol.
+                self.assertEqual(related(box, pyatspi.RELATION_LABELLED_BY), [])
                 label = self.control(frame, pyatspi.ROLE_LABEL, caption)
                 self.assertEqual(related(label, pyatspi.RELATION_LABEL_FOR), [name])
                 self.assertEqual(text_of(box), "")

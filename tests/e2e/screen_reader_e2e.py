@@ -29,6 +29,7 @@ BINARY = None
 # for a loaded machine.
 ORCA_START_TIMEOUT = 90.0
 SPEECH_TIMEOUT = 20.0
+LONG_PRESS_TIMEOUT = 120.0
 
 ANNOUNCED = "M(X) 3,33333, M(X^2) 18,88889, Varianza 7,77778"
 
@@ -70,7 +71,7 @@ class Speech:
     def recent(self):
         return self.since(self.start)
 
-    def wait_for(self, what, matches):
+    def wait_for(self, what, matches, timeout=SPEECH_TIMEOUT):
         """Waits for an utterance after the place for which matches(text) is
         true; moves the place past it and returns its index."""
         def found():
@@ -80,7 +81,7 @@ class Speech:
                     return index + 1
             return None
 
-        index = wait_for(f"Orca to say {what}", SPEECH_TIMEOUT, found, self.recent) - 1
+        index = wait_for(f"Orca to say {what}", timeout, found, self.recent) - 1
         self.start = index + 1
         return index
 
@@ -143,18 +144,19 @@ class ScreenReaderTest(SessionTest):
         self.speech.wait_for_line(
             "Valor medio M(X) delle prove da effettuare perché si verifichi un evento di probabilità p.")
         self.speech.wait_for_line("(Attenzione, 0<p<1)")
-        self.speech.wait_for_line("p= testo.")
-        # The empty result boxes on the first round, each with its label.
-        for box in ("M(X)=", "M(X^2)=", "Varianza=M(X^2)-M(X)^2="):
+        self.speech.wait_for_line("p testo.")
+        # The empty result boxes on the first round, each by its quantity's
+        # name.
+        for box in ("M(X)", "M(X^2)", "Varianza"):
             self.tab(f"{box} testo.")
         self.tab("Calcola pulsante.")
         self.tab("Esci pulsante.")
-        self.tab("p= testo.")
+        self.tab("p testo.")
         self.quit()
 
     def test_press_speaks_the_results_and_each_box_reads_its_value_whole(self):
         self.start("press.log")
-        self.speech.wait_for_line("p= testo.")
+        self.speech.wait_for_line("p testo.")
         self.type("0,3")
         self.speech.wait_for_line("3")
         self.tab("Calcola pulsante.")
@@ -170,10 +172,10 @@ class ScreenReaderTest(SessionTest):
                 self.speech.wait_for_line(f"notifica {ANNOUNCED}.")
         self.tab("Esci pulsante.")
         self.tab("0,3 selezionato.")
-        # Each result box by its label, its value whole, and no value more
-        # than twice: the selection Tab makes, then the box.
+        # Each result box by its quantity's name, its value whole, and no
+        # value more than twice: the selection Tab makes, then the box.
         walk = self.speech.start
-        for label, value in (("M(X)=", "3,33333"), ("M(X^2)=", "18,88889"), ("Varianza=M(X^2)-M(X)^2=", "7,77778")):
+        for label, value in (("M(X)", "3,33333"), ("M(X^2)", "18,88889"), ("Varianza", "7,77778")):
             self.tab(f"{label} testo.")
             self.speech.wait_for_line(f"{value} selezionato.")
         # "Calcola" describes the results too.
@@ -190,7 +192,7 @@ class ScreenReaderTest(SessionTest):
 
     def test_error_box_is_read(self):
         self.start("error.log")
-        self.speech.wait_for_line("p= testo.")
+        self.speech.wait_for_line("p testo.")
         self.type("0.5")
         self.speech.wait_for_line("5")
         self.tab("Calcola pulsante.")
@@ -205,7 +207,7 @@ class ScreenReaderTest(SessionTest):
 
     def test_keys_heard_during_a_long_press_and_delivered_after_it(self):
         self.start("long.log")
-        self.speech.wait_for_line("p= testo.")
+        self.speech.wait_for_line("p testo.")
         self.type("0,00000003")
         self.speech.wait_for_line("3")
         self.tab("Calcola pulsante.")
@@ -218,7 +220,9 @@ class ScreenReaderTest(SessionTest):
         asked = self.speech.wait_for_line("Calcola pulsante.")
         self.key("Tab")
         self.speech.wait_for_line("tabulazione")
-        results = self.speech.wait_for("the results", lambda line: line.startswith("notifica M(X) "))
+        # The press itself takes seconds, more on a loaded machine.
+        results = self.speech.wait_for("the results", lambda line: line.startswith("notifica M(X) "),
+                                       LONG_PRESS_TIMEOUT)
         self.speech.wait_for_line("Esci pulsante.")
         meanwhile = self.speech.lines()[asked:results]
         self.assertIn("tabulazione", meanwhile)

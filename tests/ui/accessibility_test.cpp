@@ -110,6 +110,9 @@ TEST_F(AccessibilityTest, EnteringAnEmptyBoxReportsNoCursorMove)
     }
 }
 
+// Each box is read by its quantity's name: the label in front of it says it
+// labels the box, but the box names no label, whose caption ("Varianza=M(X^2)
+// -M(X)^2=") a screen reader would read in place of the name.
 TEST_F(AccessibilityTest, EachBoxNamedByItsQuantityAndLabelledByItsLabel)
 {
     const struct {
@@ -128,9 +131,7 @@ TEST_F(AccessibilityTest, EachBoxNamedByItsQuantityAndLabelledByItsLabel)
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->role(), QAccessible::EditableText);
         EXPECT_EQ(box->text(QAccessible::Name), QLatin1String(c.name));
-        const auto labels = box->relations(QAccessible::Label);
-        ASSERT_EQ(labels.size(), 1);
-        EXPECT_EQ(labels[0].first->object(), c.label);
+        EXPECT_TRUE(box->relations(QAccessible::Label).isEmpty());
         const auto labelled = accessible(c.label)->relations(QAccessible::Labelled);
         ASSERT_EQ(labelled.size(), 1);
         EXPECT_EQ(labelled[0].first->object(), c.box);
@@ -146,7 +147,7 @@ TEST_F(AccessibilityTest, PressAnnouncesTheResultsOnCalcolaAndHidingThemClearsIt
     waitForThePress(*form);
 
     const QString announced = QStringLiteral("M(X) 3,33333, M(X^2) 18,88889, Varianza 7,77778");
-    EXPECT_EQ(varianza::ui::resultsAnnouncement(*form), announced);
+    EXPECT_EQ(varianza::ui::resultsAnnouncement(form->accessibleWindow()), announced);
     EXPECT_EQ(accessible(form->Button1)->text(QAccessible::Description), announced);
     EXPECT_EQ(QApplication::focusWidget(), form->Button1);
     QAccessibleInterface *notice = notification();
