@@ -132,6 +132,14 @@ QString makeLocales(const QTemporaryDir &directory)
     return {};
 }
 
+// "0·3" pressed with the middle dot as separator, and its results, in Latin-1
+// bytes (split after each "\xb7", which would otherwise take the digits after
+// it into its hex escape).
+// clang-format off
+const varianza::test::PressCase kMiddleDotPress {
+    "0\xb7" "3", "0\xb7" "3", "3\xb7" "33333", "18\xb7" "88889", "7\xb7" "77778"};
+// clang-format on
+
 class LocaleWindowTest : public ShownWindowTest {
 protected:
     // Types the entry, presses "Calcola" and returns the three results.
@@ -167,28 +175,8 @@ TEST_F(LocaleWindowTest, EveryLocaleGivesASeparatorThePressReadsAndWrites)
         {"ps_AF.UTF-8", false, '.', {"0.3", "0.3", "3.33333", "18.88889", "7.77778"}},
         // The C library writes Arabic numbers of Saudi Arabia with '.'.
         {"ar_SA.UTF-8", false, '.', {"0.3", "0.3", "3.33333", "18.88889", "7.77778"}},
-        {kMiddleDotUtf8, true, '\xb7',
-            {"0\xb7"
-             "3",
-                "0\xb7"
-                "3",
-                "3\xb7"
-                "33333",
-                "18\xb7"
-                "88889",
-                "7\xb7"
-                "77778"}},
-        {kMiddleDotLatin1, true, '\xb7',
-            {"0\xb7"
-             "3",
-                "0\xb7"
-                "3",
-                "3\xb7"
-                "33333",
-                "18\xb7"
-                "88889",
-                "7\xb7"
-                "77778"}},
+        {kMiddleDotUtf8, true, '\xb7', kMiddleDotPress},
+        {kMiddleDotLatin1, true, '\xb7', kMiddleDotPress},
         // "3E33333" would read back as another number.
         {kExponentLetter, true, '.', {"0.3", "0.3", "3.33333", "18.88889", "7.77778"}},
     };
