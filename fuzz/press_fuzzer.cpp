@@ -12,8 +12,7 @@
 //     touching no result box (EConvertError also quotes the entry it read);
 //   - done: the three result boxes made visible and each given one text
 //     and one explanation, and every text reads back by the number syntax
-//     with the same separator (see checkResultText for digits as
-//     separators).
+//     with the same separator.
 // In every case the entry ends as the clamping makes it. Anything else - an
 // unknown exception, the silent EAbort, a missing or unreadable text, a
 // sanitizer report, a hang - aborts.

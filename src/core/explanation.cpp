@@ -9,46 +9,29 @@ namespace varianza {
 
 namespace {
 
-// "\xB2" is the Latin-1 superscript two, "\xF9" u-grave, as in every window
-// text.
-const char *formulaOf(ResultBox box)
-{
-    switch (box) {
-    case ResultBox::MeanX:
-        return "1/p";
-    case ResultBox::MeanX2:
-        return "(2 - p)/p\xB2";
-    case ResultBox::Variance:
-        return "(1 - p)/p\xB2";
-    }
-    return "";
-}
+// A result as the explanation sees it: the closed form's formula, written
+// in Latin-1 ("\xB2" is the superscript two), its value, and the result the
+// box shows.
+struct Quantity {
+    const char *formula;
+    Extended exact;
+    Extended shown;
+};
 
-Extended closedForm(ResultBox box, Extended p)
+// Computes the closed form at p; the caller reads the flags it raises.
+Quantity quantityOf(ResultBox box, const ResultTriple &results)
 {
+    const Extended p = results.p;
     const Extended one = extendedFromInt(1);
     switch (box) {
     case ResultBox::MeanX:
-        return one / p;
+        return {"1/p", one / p, results.meanX};
     case ResultBox::MeanX2:
-        return (extendedFromInt(2) - p) / (p * p);
+        return {"(2 - p)/p\xB2", (extendedFromInt(2) - p) / (p * p), results.meanX2};
     case ResultBox::Variance:
-        return (one - p) / (p * p);
+        break;
     }
-    return one;
-}
-
-Extended shownResult(ResultBox box, const ResultTriple &results)
-{
-    switch (box) {
-    case ResultBox::MeanX:
-        return results.meanX;
-    case ResultBox::MeanX2:
-        return results.meanX2;
-    case ResultBox::Variance:
-        return results.variance;
-    }
-    return results.variance;
+    return {"(1 - p)/p\xB2", (one - p) / (p * p), results.variance};
 }
 
 // Every sum starts with its k = 1 term; each loop pass adds one more.
@@ -68,7 +51,6 @@ std::string termsLine(ResultBox box, const ResultTriple &results)
 
 std::string closedFormLine(ResultBox box, const ResultTriple &results, char separator)
 {
-    const std::string formula = formulaOf(box);
     const Extended zero = extendedFromInt(0);
     const Extended p = results.p;
 
@@ -79,24 +61,26 @@ std::string closedFormLine(ResultBox box, const ResultTriple &results, char sepa
 
     // The closed forms hold for 0 < p < 1 only: at p = 1 the sums stop
     // after one pass, and beyond 1 their terms are no probabilities.
-    if (!(p > zero && p < extendedFromInt(1)))
+    const bool applies = p > zero && p < extendedFromInt(1);
+    Quantity quantity = quantityOf(box, results);
+    settle(quantity.exact);
+    const std::string formula = quantity.formula;
+    if (!applies)
         return "Per p = " + formatGeneral(p, separator) + " la formula esatta " + formula
             + " non si applica: vale per 0 < p < 1.";
-
-    Extended exact = closedForm(box, p);
-    settle(exact);
     if (raisedFpFlags() != 0)
         return "Valore esatto " + formula + " fuori scala.";
-    std::string line = "Valore esatto " + formula + " = " + formatGeneral(exact, separator) + "; differenza ";
+    std::string line = "Valore esatto " + formula + " = " + formatGeneral(quantity.exact, separator) + "; differenza ";
 
     // The shown result minus the exact value, at the five decimals shown.
-    Extended difference = RoundTo5(shownResult(box, results) - exact);
+    Extended difference = RoundTo5(quantity.shown - quantity.exact);
     settle(difference);
     if (raisedFpFlags() != 0)
         return line + "fuori scala.";
     if (difference == zero)
         return line + "0 ai cinque decimali.";
     const bool above = difference > zero;
+    // "\xF9" is the Latin-1 u-grave, as in every window text.
     return line + formatGeneral(above ? difference : -difference, separator) + (above ? " in pi\xF9" : " in meno")
         + ", lasciata dal troncamento " + (box == ResultBox::Variance ? "delle serie." : "della serie.");
 }

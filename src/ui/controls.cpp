@@ -64,12 +64,10 @@ ResultEditBox::ResultEditBox(QWidget *parent)
 
 void ResultEditBox::setExplanation(const QString &explanation)
 {
-    if (explanation == m_explanation)
-        return;
-    m_explanation = explanation;
-    // Without a description of its own, Qt describes the box by its tooltip,
-    // its text.
-    setAccessibleDescription(explanation);
+    // The explanation is kept as the box's accessible description, which Qt
+    // announces at every setting, even of the same text.
+    if (explanation != accessibleDescription())
+        setAccessibleDescription(explanation);
 }
 
 bool ResultEditBox::event(QEvent *event)
@@ -78,10 +76,10 @@ bool ResultEditBox::event(QEvent *event)
     case QEvent::ToolTip:
         // The tooltip property keeps the text alone; the tooltip that comes
         // up adds the explanation under it.
-        if (!m_explanation.isEmpty() && !toolTip().isEmpty()) {
+        if (!accessibleDescription().isEmpty() && !toolTip().isEmpty()) {
             const auto *help = static_cast<QHelpEvent *>(event);
-            QToolTip::showText(
-                help->globalPos(), toolTip() + QLatin1Char('\n') + m_explanation, this, QRect(), toolTipDuration());
+            QToolTip::showText(help->globalPos(), toolTip() + QLatin1Char('\n') + accessibleDescription(), this,
+                QRect(), toolTipDuration());
             return true;
         }
         break;

@@ -62,7 +62,6 @@ private:
     // The box's width that shows the whole text in this font.
     int widthFor(const QFont &font) const;
 
-    QString m_explanation;
     QRect m_laidOutRect;
     QFont m_laidOutFont;
     int m_rightLimit = 0;

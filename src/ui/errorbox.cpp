@@ -26,6 +26,8 @@ QWidget *errorBoxParent()
     return nullptr;
 }
 
+unsigned g_errorBoxesShown = 0;
+
 void releaseMouseGrab()
 {
     if (QWidget *grabber = QWidget::mouseGrabber())
@@ -38,14 +40,13 @@ void showErrorBox(const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, errorBoxParent());
     box.setWindowModality(Qt::ApplicationModal);
-    emit errorBoxNotifier().aboutToShow();
+    ++g_errorBoxesShown;
     box.exec();
 }
 
-ErrorBoxNotifier &errorBoxNotifier()
+unsigned errorBoxesShown()
 {
-    static ErrorBoxNotifier notifier;
-    return notifier;
+    return g_errorBoxesShown;
 }
 
 void runGuarded(const std::function<void()> &handler) noexcept

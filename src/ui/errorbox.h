@@ -8,7 +8,6 @@
 // with the application title (title.h), with the stop icon and one OK
 // button. The silent EAbort shows nothing. The program goes on afterwards.
 
-#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -19,20 +18,9 @@ namespace varianza::ui {
 // icon and one OK button; modal over the whole application.
 void showErrorBox(const QString &text);
 
-// Tells whoever keeps input for the window that the error box opens.
-class ErrorBoxNotifier : public QObject {
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-
-signals:
-    // The box is about to open. While it is up the window takes no input,
-    // and input that reaches it meanwhile is dropped.
-    void aboutToShow();
-};
-
-ErrorBoxNotifier &errorBoxNotifier();
+// How many error boxes have been shown so far: whoever delivers input to
+// the window can tell whether it led to one.
+unsigned errorBoxesShown();
 
 // Runs an event handler so that no exception leaves it: an error ends the
 // handler, any mouse grab is released and the error box shows the message

@@ -129,7 +129,6 @@ Press::Press(QObject *parent)
     , m_link(std::make_shared<Link>())
 {
     m_link->press = this;
-    connect(&errorBoxNotifier(), &ErrorBoxNotifier::aboutToShow, this, &Press::dropHeld);
 }
 
 Press::~Press()
@@ -222,9 +221,6 @@ void Press::finish(const Outcome &outcome)
     const Show show = std::move(m_show);
     m_show = nullptr;
     const QPointer<Press> self(this);
-    // The press's own error box keeps what was held: that input was given
-    // while the press ran, before any error was shown, and follows the box.
-    m_showingOutcome = true;
     runGuarded([&outcome, &show] {
         if (outcome.error)
             std::rethrow_exception(outcome.error);
@@ -232,7 +228,6 @@ void Press::finish(const Outcome &outcome)
     });
     if (!self)
         return;
-    m_showingOutcome = false;
     emit ended();
     deliverHeld();
 }
@@ -241,21 +236,17 @@ void Press::deliverHeld()
 {
     // One at a time, and no further once one of them starts a new press:
     // the rest waits for that press like the input that comes during it.
-    // One that opens the error box drops the rest (dropHeld).
+    // One that leads to an error box drops the rest, which a window under
+    // the box would not have taken either.
     const QPointer<Press> self(this);
     while (self && !m_running && !m_held.empty()) {
         const std::function<void()> next = std::move(m_held.front());
         m_held.pop_front();
+        const unsigned boxesBefore = errorBoxesShown();
         next();
+        if (self && errorBoxesShown() != boxesBefore)
+            m_held.clear();
     }
-}
-
-void Press::dropHeld()
-{
-    // The held event whose error opens the box has already been taken from
-    // the queue; deliverHeld finds nothing after it.
-    if (!m_showingOutcome)
-        m_held.clear();
 }
 
 } // namespace varianza::ui

@@ -25,8 +25,7 @@
 //     opens an error box, the input still held after it is dropped, as the
 //     window drops what reaches it while a box is up: it was given for a
 //     window without an error, and after the box the user acts on what the
-//     window now shows. The box says when it opens (ErrorBoxNotifier,
-//     errorbox.h).
+//     window now shows (errorBoxesShown, errorbox.h, tells).
 
 #include "core/calculation.h"
 
@@ -84,13 +83,11 @@ private:
     void releaseInput();
     void finish(const Outcome &outcome);
     void deliverHeld();
-    void dropHeld();
 
     // The worker reaches this object only through the link, and not at all
     // once the object is gone.
     std::shared_ptr<Link> m_link;
     bool m_running = false;
-    bool m_showingOutcome = false; // the press's own results or error box
     Show m_show;
     std::deque<std::function<void()>> m_held;
     // What holds the input of the running press.

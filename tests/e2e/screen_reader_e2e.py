@@ -132,6 +132,14 @@ class ScreenReaderTest(SessionTest):
         self.key(key)
         return self.speech.wait_for_line(expected)
 
+    def enter_and_reach_calcola(self, entry):
+        """Types p once the entry is read, hears its last character, and tabs
+        on to "Calcola"."""
+        self.speech.wait_for_line("p testo.")
+        self.type(entry)
+        self.speech.wait_for_line(entry[-1])
+        self.tab("Calcola pulsante.")
+
     def quit(self):
         self.key("alt+F4")
         self.assertEqual(self.program.wait_for_exit("Alt+F4"), 0, self.program.log())
@@ -156,10 +164,7 @@ class ScreenReaderTest(SessionTest):
 
     def test_press_speaks_the_results_and_each_box_reads_its_value_whole(self):
         self.start("press.log")
-        self.speech.wait_for_line("p testo.")
-        self.type("0,3")
-        self.speech.wait_for_line("3")
-        self.tab("Calcola pulsante.")
+        self.enter_and_reach_calcola("0,3")
         # Space, Enter and a click press the button; the results follow at
         # once, without asking, and again for the same results.
         for key, echo in (("space", "spazio"), ("Return", "invio"), ("click", None)):
@@ -192,10 +197,7 @@ class ScreenReaderTest(SessionTest):
 
     def test_error_box_is_read(self):
         self.start("error.log")
-        self.speech.wait_for_line("p testo.")
-        self.type("0.5")
-        self.speech.wait_for_line("5")
-        self.tab("Calcola pulsante.")
+        self.enter_and_reach_calcola("0.5")
         self.key("space")
         # The error box is an alert, read with its message and its button.
         self.speech.wait_for_line("allerta Varianza.")
@@ -207,10 +209,7 @@ class ScreenReaderTest(SessionTest):
 
     def test_keys_heard_during_a_long_press_and_delivered_after_it(self):
         self.start("long.log")
-        self.speech.wait_for_line("p testo.")
-        self.type("0,00000003")
-        self.speech.wait_for_line("3")
-        self.tab("Calcola pulsante.")
+        self.enter_and_reach_calcola("0,00000003")
         self.key("space")
         self.speech.wait_for_line("spazio")
         # The press sums its series for seconds. Meanwhile Orca hears the
