@@ -67,4 +67,45 @@ endif()
 ]=])
 set(CPACK_PROJECT_CONFIG_FILE ${VARIANZA_PACKAGE_TIME_SCRIPT})
 
+# CPack counts the size each directory takes on the disk into the package's
+# Installed-Size, and that differs from one file system to another (4 KiB on
+# ext4, a few bytes on tmpfs). So dpkg-deb, Debian's own tool, makes the
+# package once more from CPack's, with Installed-Size counted as
+# dpkg-gencontrol counts it: each file's size in KiB rounded up, and one for
+# every directory. One compressor thread: xz splits its stream by threads.
+set(VARIANZA_PACKAGE_REBUILD_SCRIPT ${PROJECT_BINARY_DIR}/packaging/package-rebuild.cmake)
+file(CONFIGURE OUTPUT ${VARIANZA_PACKAGE_REBUILD_SCRIPT} @ONLY CONTENT [=[
+foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+    if(NOT deb MATCHES "\\.deb$")
+        continue()
+    endif()
+    set(tree "${deb}.tree")
+    file(REMOVE_RECURSE "${tree}")
+    execute_process(COMMAND dpkg-deb --raw-extract "${deb}" "${tree}" COMMAND_ERROR_IS_FATAL ANY)
+    set(kib 0)
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${tree}" "${tree}/*")
+    foreach(entry IN LISTS entries)
+        if(entry MATCHES "^DEBIAN(/|$)")
+            continue()
+        elseif(IS_DIRECTORY "${tree}/${entry}" OR IS_SYMLINK "${tree}/${entry}")
+            math(EXPR kib "${kib} + 1")
+        else()
+            file(SIZE "${tree}/${entry}" size)
+            math(EXPR kib "${kib} + (${size} + 1023) / 1024")
+        endif()
+    endforeach()
+    file(READ "${tree}/DEBIAN/control" control)
+    string(REGEX REPLACE "
+Installed-Size: [0-9]+
++$" "
+Installed-Size: ${kib}
+" control "${control}")
+    file(WRITE "${tree}/DEBIAN/control" "${control}")
+    execute_process(COMMAND dpkg-deb --root-owner-group --threads-max=1 -Zxz --build "${tree}" "${deb}"
+        OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    file(REMOVE_RECURSE "${tree}")
+endforeach()
+]=])
+set(CPACK_POST_BUILD_SCRIPTS ${VARIANZA_PACKAGE_REBUILD_SCRIPT})
+
 include(CPack)
