@@ -15,7 +15,7 @@ namespace {
 
 using namespace varianza::ui;
 
-TEST(ErrorBox, ShowsTheMessageWithAPeriodUnderTheTitle)
+TEST(ErrorBoxTest, ShowsTheMessageWithAPeriodUnderTheTitle)
 {
     const struct {
         const char *name;
@@ -41,7 +41,7 @@ TEST(ErrorBox, ShowsTheMessageWithAPeriodUnderTheTitle)
     }
 }
 
-TEST(ErrorBox, LatinOneMessageBytesShownAsTheirCharacters)
+TEST(ErrorBoxTest, LatinOneMessageBytesShownAsTheirCharacters)
 {
     ErrorBoxWatcher watcher;
     runGuarded([] { throw varianza::EConvertError("'probabilit\xe0' is not a valid floating point value"); });
@@ -49,7 +49,7 @@ TEST(ErrorBox, LatinOneMessageBytesShownAsTheirCharacters)
     EXPECT_EQ(watcher.seen[0].text, QStringLiteral("'probabilità' is not a valid floating point value."));
 }
 
-TEST(ErrorBox, SilentAbortAndNormalReturnShowNothing)
+TEST(ErrorBoxTest, SilentAbortAndNormalReturnShowNothing)
 {
     ErrorBoxWatcher watcher;
     bool ran = false;
@@ -60,7 +60,7 @@ TEST(ErrorBox, SilentAbortAndNormalReturnShowNothing)
     EXPECT_TRUE(watcher.seen.empty());
 }
 
-TEST(ErrorBox, ReleasesTheMouseGrab)
+TEST(ErrorBoxTest, ReleasesTheMouseGrab)
 {
     QWidget widget;
     widget.show();

@@ -183,7 +183,7 @@ protected:
     void paintEvent(QPaintEvent *) override { ++paints; }
 };
 
-TEST(PressMachinery, WindowIsServedWhileTheArithmeticRuns)
+TEST(PressMachineryTest, WindowIsServedWhileTheArithmeticRuns)
 {
     PaintedWidget window;
     window.show();
@@ -223,7 +223,7 @@ TEST(PressMachinery, WindowIsServedWhileTheArithmeticRuns)
 
 // The unit's precision belongs to each thread: a worker that took the
 // window thread's mode as it found it would sum with 53 bits here.
-TEST(PressMachinery, WorkerSetsTheFloatingPointModeItself)
+TEST(PressMachineryTest, WorkerSetsTheFloatingPointModeItself)
 {
 #ifdef VARIANZA_TEST_X87
     const varianza::Extended p = *varianza::parseExtended("0,01", ',');
