@@ -35,6 +35,7 @@
 
 namespace {
 
+using varianza::ui::ErrorGuard;
 using varianza::ui::Press;
 
 // Input as the window system hands it to a window: each call delivers its
@@ -188,7 +189,8 @@ TEST(PressMachineryTest, WindowIsServedWhileTheArithmeticRuns)
     PaintedWidget window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    Press press(&window);
+    ErrorGuard guard;
+    Press press(guard, &window);
     const auto gate = std::make_shared<Gate>();
     std::thread::id workerThread;
     int shown = 0;
@@ -228,7 +230,8 @@ TEST(PressMachineryTest, WorkerSetsTheFloatingPointModeItself)
 #ifdef VARIANZA_TEST_X87
     const varianza::Extended p = *varianza::parseExtended("0,01", ',');
     QObject owner;
-    Press press(&owner);
+    ErrorGuard guard;
+    Press press(guard, &owner);
     std::optional<varianza::ResultTriple> results;
     fpu_control_t programMode;
     _FPU_GETCW(programMode);
