@@ -23,14 +23,15 @@
 // through Edit1Change), then shows the three boxes and writes M(X), M(X^2)
 // and the variance into them, and what each result means into the box's
 // tooltip and accessible description (core/explanation.h). An error ends
-// the press in the guard of errorbox.h, which shows the error box. "Esci"
-// (Button2) ends the event loop.
+// the press in the window's guard (errorbox.h), which shows the error box.
+// "Esci" (Button2) ends the event loop.
 //
-// Every position, size, colour and font comes from the stored layout below,
-// in the window's own pixels, which Qt scales as a whole by the desktop's
-// scale. Where the resolution the window sees is still not the stored 96
-// pixels per inch (Qt's scaling turned off, a font resolution of its own),
-// the layout is scaled once at creation by the program's rule (scaling.h).
+// Every caption, position, size, colour and font comes from the table of
+// stored controls (varianza.cpp), in the window's own pixels, which Qt
+// scales as a whole by the desktop's scale. Where the resolution the window
+// sees is still not the stored 96 pixels per inch (Qt's scaling turned off,
+// a font resolution of its own), the layout is scaled once at creation by
+// the program's rule (scaling.h).
 // The controls sit on a fixed page inside a scroll area, so resizing the
 // window moves nothing. A result box widens for a long result (controls.h).
 
