@@ -18,7 +18,8 @@ namespace {
 
 // Qt shows a plain top-level widget as a filler; the window is a frame,
 // which is what a screen reader names by its caption when it comes to the
-// front.
+// front. Qt takes the factory as a plain function, so the window's class
+// is kept beside it, set once when the factory is installed.
 const QMetaObject *g_windowClass = nullptr;
 
 QAccessibleInterface *frameInterface(QObject *object)
@@ -324,12 +325,13 @@ private:
 
 void installAccessibleInterfaces(const QMetaObject &windowClass)
 {
-    g_windowClass = &windowClass;
-    static const bool installed = [] {
+    static const QMetaObject *const installedFor = [&windowClass] {
+        g_windowClass = &windowClass;
         QAccessible::installFactory(windowInterface);
-        return true;
+        return &windowClass;
     }();
-    Q_UNUSED(installed);
+    Q_ASSERT(installedFor == &windowClass);
+    Q_UNUSED(installedFor);
 }
 
 void describeForAssistiveTechnology(const AccessibleWindow &window)

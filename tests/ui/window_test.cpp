@@ -674,7 +674,7 @@ TEST_F(WindowTest, ScrollBarsOnlyWhenTheClientAreaIsSmallerThanThePage)
     EXPECT_EQ(form->Label11->mapTo(form.get(), QPoint(426, 0)).x(), area->viewport()->width());
 }
 
-TEST(WindowScaling, At120DpiEveryEdgeAndFontGrowsByTheMeasuredFactor)
+TEST(WindowScalingTest, At120DpiEveryEdgeAndFontGrowsByTheMeasuredFactor)
 {
     TForm1 form(120);
     const varianza::ui::ScaleRatio factor = form.scaling();
