@@ -1,4 +1,5 @@
-# The Debian package, made by CPack from the install rules (Install.cmake):
+# The Debian package, made by CPack from the install rules (Install.cmake)
+# and packed by dpkg-deb (below):
 #
 #   cmake --build build --target package    # build/varianza_<version>_<arch>.deb
 #
