@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include <array>
+#include <vector>
 
 namespace varianza::ui {
 
@@ -16,9 +16,9 @@ struct Rewrite {
 // Applied in this order: a squared value of M before M itself, a power of
 // ten before any minus sign, a quotient of a bracket before the brackets
 // left as asides; the tidying of commas and spaces comes last.
-const std::array<Rewrite, 20> &rewrites()
+const std::vector<Rewrite> &rewrites()
 {
-    static const std::array<Rewrite, 20> table {{
+    static const std::vector<Rewrite> table {
         // M(X)^2, the square of the mean, and M(X^2), the mean of the
         // square, which the squaring further down finishes.
         {QRegularExpression(QStringLiteral(R"(\b([A-Z])\((\w+)\)(?:\^2|²))")),
@@ -55,7 +55,7 @@ const std::array<Rewrite, 20> &rewrites()
         {QRegularExpression(QStringLiteral(R"([ ,]*,[ ,]*(?=[.!?\n]|$))")), QString()},
         {QRegularExpression(QStringLiteral(R"([ ,]*,[ ,]+)")), QStringLiteral(", ")},
         {QRegularExpression(QStringLiteral(R"( +(?=\n|$)|(?<=^|\n) +| (?= ))")), QString()},
-    }};
+    };
     return table;
 }
 
