@@ -129,26 +129,21 @@ ResultTriple computeResults(Extended p)
 
 void showResults(CalculationWindow &window, const ResultTriple &results, char separator)
 {
-    const std::array<std::string, 3> texts {
-        formatGeneral(results.meanX, separator),
-        formatGeneral(results.meanX2, separator),
-        formatGeneral(results.variance, separator),
-    };
-    const std::array<std::string, 3> explanations {
-        resultExplanation(ResultBox::MeanX, results, separator),
-        resultExplanation(ResultBox::MeanX2, results, separator),
-        resultExplanation(ResultBox::Variance, results, separator),
-    };
+    // Every text is made before the first box changes; then all boxes are
+    // shown, then written, then explained, each in the boxes' order.
+    std::array<std::string, kResultBoxes.size()> texts;
+    std::array<std::string, kResultBoxes.size()> explanations;
+    for (std::size_t i = 0; i < kResultBoxes.size(); ++i) {
+        texts[i] = formatGeneral(shownResult(kResultBoxes[i], results), separator);
+        explanations[i] = resultExplanation(kResultBoxes[i], results, separator);
+    }
 
-    window.setResultVisible(ResultBox::MeanX, true);
-    window.setResultVisible(ResultBox::MeanX2, true);
-    window.setResultVisible(ResultBox::Variance, true);
-    window.setResultText(ResultBox::MeanX, texts[0]);
-    window.setResultText(ResultBox::MeanX2, texts[1]);
-    window.setResultText(ResultBox::Variance, texts[2]);
-    window.setResultExplanation(ResultBox::MeanX, explanations[0]);
-    window.setResultExplanation(ResultBox::MeanX2, explanations[1]);
-    window.setResultExplanation(ResultBox::Variance, explanations[2]);
+    for (const ResultBox box : kResultBoxes)
+        window.setResultVisible(box, true);
+    for (std::size_t i = 0; i < kResultBoxes.size(); ++i)
+        window.setResultText(kResultBoxes[i], texts[i]);
+    for (std::size_t i = 0; i < kResultBoxes.size(); ++i)
+        window.setResultExplanation(kResultBoxes[i], explanations[i]);
 }
 
 void calculate(CalculationWindow &window, char separator)

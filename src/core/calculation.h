@@ -29,14 +29,12 @@
 //                     "0"   -> entry "0,0001", "10000", "199990000", "99990000,00207".
 
 #include "extended.h"
+#include "results.h"
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace varianza {
-
-enum class ResultBox { MeanX, MeanX2, Variance };
 
 // The window as the calculation sees it. Texts are 8-bit (Latin-1) strings.
 class CalculationWindow {
@@ -51,18 +49,6 @@ public:
     virtual void setResultText(ResultBox box, std::string_view text) = 0;
     // What the result in a box means (explanation.h), written after its text.
     virtual void setResultExplanation(ResultBox box, std::string_view text) = 0;
-};
-
-// The three rounded results, in the order of the boxes, and what they are
-// explained with: the p they were computed for and the loop passes of its
-// two sums.
-struct ResultTriple {
-    Extended meanX;
-    Extended meanX2;
-    Extended variance;
-    Extended p;
-    std::int32_t meanXPasses;
-    std::int32_t meanX2Passes;
 };
 
 // Ordinal comparison: bytes as unsigned values, the shorter text smaller

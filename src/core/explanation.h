@@ -23,7 +23,7 @@
 // compares, and it is not 0 exactly where the truncation of the series has
 // changed the digits shown. Texts are Latin-1, two lines joined by '\n'.
 
-#include "calculation.h"
+#include "results.h"
 
 #include <string>
 

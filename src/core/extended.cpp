@@ -36,8 +36,8 @@ ExtendedBits bitsOf(Extended value)
 std::uint64_t roundToUnsigned(Extended value)
 {
     const ExtendedBits bits = bitsOf(value);
-    const int exponent = (bits.signExp & 0x7FFF) - 16383;
-    assert((bits.signExp & 0x8000U) == 0 && exponent < 64);
+    const int exponent = biasedExponent(value) - ExtendedBits::kBias;
+    assert(!signBit(value) && exponent < 64);
     if (bits.significand == 0 || exponent < -1)
         return 0; // below one half
     if (exponent >= 63)

@@ -12,6 +12,8 @@
 // here by its bit pattern, so that it does not depend on how a compiler
 // converts decimal literals.
 
+#include "extendedbits.h"
+
 #include <cfloat>
 #include <cstdint>
 
@@ -32,14 +34,6 @@ using Extended = long double;
 #else
 using Extended = SoftExtended;
 #endif
-
-// The two words of an extended value as the format stores them.
-struct ExtendedBits {
-    std::uint16_t signExp;     // sign bit, then the exponent biased by 16383
-    std::uint64_t significand; // integer bit first, then 63 fraction bits
-
-    friend bool operator==(const ExtendedBits &, const ExtendedBits &) = default;
-};
 
 #if VARIANZA_NATIVE_EXTENDED
 
@@ -84,14 +78,14 @@ inline Extended extendedFromUnsigned(std::uint64_t value)
 
 inline bool signBit(Extended value)
 {
-    return (bitsOf(value).signExp & 0x8000U) != 0;
+    return (bitsOf(value).signExp & ExtendedBits::kSignBit) != 0;
 }
 
-// The biased binary exponent, 0 for zero and subnormal numbers, 32767 for
-// infinities and NaN.
+// The biased binary exponent, 0 for zero and subnormal numbers,
+// ExtendedBits::kMaxExponent for infinities and NaN.
 inline int biasedExponent(Extended value)
 {
-    return bitsOf(value).signExp & 0x7FFF;
+    return static_cast<int>(bitsOf(value).signExp & ExtendedBits::kExponentMask);
 }
 
 // Positive values below 2^64 rounded to an integer, ties to even; exact and

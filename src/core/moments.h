@@ -31,7 +31,8 @@ inline const Extended SeriesEpsilon = extendedFromBits({0x3FE7, 0xD6BF94D5E57A42
 
 // The smallest p whose two series both end within the 32-bit term index: the
 // extended value nearest to 2.76e-8. Measured with bench/series_border.cpp
-// (see README): MeanX2 at this p makes 2,140,833,965 passes, below 2^31 - 1.
+// (docs/performance.md, "Very small p"): MeanX2 at this p makes
+// 2,140,833,965 passes, below 2^31 - 1.
 inline const Extended kSmallestProbability = extendedFromBits({0x3FE5, 0xED150AB6E4C46A72ULL});
 
 // A truncated sum and its loop passes, the first term (k = 1) not counted.

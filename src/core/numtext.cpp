@@ -136,40 +136,49 @@ Extended scaleByPowerOfTen(Extended value, int n)
     return value;
 }
 
-std::optional<Extended> parseExtended(std::string_view text, char separator)
+namespace {
+
+// A text the number syntax accepts, taken apart: the digits before and
+// after the separator, in the order they were read, and the exponent as it
+// was written.
+//   "  -2,5e1  " -> negative, integer "2", fraction "5", exponent 1
+//   ",5"         -> integer "", fraction "5", exponent 0
+struct NumberSyntax {
+    bool negative = false;
+    std::string_view integerDigits;
+    std::string_view fractionDigits;
+    int exponent = 0;
+};
+
+// Reads the number syntax; no value if the text does not follow it.
+std::optional<NumberSyntax> readNumberSyntax(std::string_view text, char separator)
 {
+    NumberSyntax number;
     const std::size_t end = text.size();
     std::size_t i = 0;
     while (i < end && text[i] == ' ')
         ++i;
 
-    bool negative = false;
     if (i < end && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
+        number.negative = text[i] == '-';
         ++i;
     }
 
-    // Collect the digits first; the arithmetic comes once the syntax is known
-    // to be right, on the digits in the order they were read.
-    const std::size_t integerStart = i;
-    while (i < end && isDigit(text[i]))
-        ++i;
-    const std::size_t integerEnd = i;
-    bool consumed = integerEnd > integerStart;
-    std::size_t fractionStart = i;
-    std::size_t fractionEnd = i;
+    const auto digitsFrom = [&](std::size_t start) {
+        while (i < end && isDigit(text[i]))
+            ++i;
+        return text.substr(start, i - start);
+    };
+    number.integerDigits = digitsFrom(i);
+    bool consumed = !number.integerDigits.empty();
     if (i < end && text[i] == separator) {
         ++i;
         consumed = true;
-        fractionStart = i;
-        while (i < end && isDigit(text[i]))
-            ++i;
-        fractionEnd = i;
+        number.fractionDigits = digitsFrom(i);
     }
     if (!consumed)
         return std::nullopt;
 
-    int exponent = 0;
     if (i < end && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         bool exponentNegative = false;
@@ -181,47 +190,64 @@ std::optional<Extended> parseExtended(std::string_view text, char separator)
         // its digits are read: "1e4999" is read whole, "1e5000" leaves the
         // last "0" unread and fails below.
         while (i < end && isDigit(text[i])) {
-            exponent = exponent * 10 + (text[i] - '0');
+            number.exponent = number.exponent * 10 + (text[i] - '0');
             ++i;
-            if (exponent >= 500)
+            if (number.exponent >= 500)
                 break;
         }
         if (exponentNegative)
-            exponent = -exponent;
+            number.exponent = -number.exponent;
     }
 
     while (i < end && text[i] == ' ')
         ++i;
     if (i != end)
         return std::nullopt;
+    return number;
+}
 
+// The value of a number read by the syntax: every digit goes into one
+// accumulator, which is then scaled by the power of ten. No value when the
+// arithmetic overflows.
+std::optional<Extended> valueOf(const NumberSyntax &number)
+{
     const FpFlagsGuard keepCallerFlags;
     clearFpFlags();
 
     Extended accumulator = extendedFromInt(0);
-    const auto addDigit = [&](char digit) {
-        accumulator = accumulator * kTen;
-        accumulator = accumulator + extendedFromInt(digit - '0');
+    const auto addDigits = [&](std::string_view digits) {
+        for (const char digit : digits) {
+            accumulator = accumulator * kTen;
+            accumulator = accumulator + extendedFromInt(digit - '0');
+        }
     };
-    for (std::size_t j = integerStart; j < integerEnd; ++j)
-        addDigit(text[j]);
-    for (std::size_t j = fractionStart; j < fractionEnd; ++j)
-        addDigit(text[j]);
+    addDigits(number.integerDigits);
+    addDigits(number.fractionDigits);
 
     // Fraction digits are bounded by the text's length, far from int's range.
-    const long long n = static_cast<long long>(exponent) - static_cast<long long>(fractionEnd - fractionStart);
+    const long long n = static_cast<long long>(number.exponent) - static_cast<long long>(number.fractionDigits.size());
     Extended value;
     if (n <= -kZeroingPower)
         value = extendedFromInt(0);
     else
         value = scaleByPowerOfTen(accumulator, static_cast<int>(n));
-    if (negative)
+    if (number.negative)
         value = -value;
 
     settle(accumulator, value);
     if ((raisedFpFlags() & (kFpOverflow | kFpInvalid)) != 0)
         return std::nullopt;
     return value;
+}
+
+} // namespace
+
+std::optional<Extended> parseExtended(std::string_view text, char separator)
+{
+    const std::optional<NumberSyntax> number = readNumberSyntax(text, separator);
+    if (!number)
+        return std::nullopt;
+    return valueOf(*number);
 }
 
 Extended RoundTo5(Extended x)
@@ -232,23 +258,21 @@ Extended RoundTo5(Extended x)
     return y * kDescale;
 }
 
-std::string formatGeneral(Extended value, char separator)
+namespace {
+
+// A positive value's 15 significant digits, trailing zeros dropped, and
+// where the decimal point goes: value = 0.digits * 10^pointPosition.
+//   1234.5 -> "12345", 4      0.00005 -> "5", -4      1e15 -> "1", 16
+struct SignificantDigits {
+    std::string digits;
+    int pointPosition;
+};
+
+// For a positive normal value.
+SignificantDigits significantDigits(Extended magnitude)
 {
-    const int biased = biasedExponent(value);
-    const bool negative = signBit(value);
-    if (biased == 0x7FFF) {
-        if (bitsOf(value).significand << 1 != 0)
-            return "NAN";
-        return negative ? "-INF" : "INF";
-    }
-    if (biased == 0)
-        return "0"; // zero of either sign, and every subnormal number
-
-    const FpFlagsGuard keepCallerFlags;
-
     // log10(2) * 65536 = 19728.3; the estimate is exact or one too low.
-    int e = floorDiv((biased - 16383) * 19728, 65536) + 1;
-    const Extended magnitude = negative ? -value : value;
+    int e = floorDiv((biasedExponent(magnitude) - ExtendedBits::kBias) * 19728, 65536) + 1;
     std::uint64_t n = roundToUnsigned(scaleByPowerOfTen(magnitude, 18 - e));
     while (n >= kTenTo18) {
         n = roundToUnsigned(extendedFromUnsigned(n) / kTen);
@@ -271,6 +295,15 @@ std::string formatGeneral(Extended value, char separator)
     std::string digits = std::to_string(digits15);
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
+    return {digits, e};
+}
+
+// The digits laid out as the general format writes them: plain from 0,0001
+// up to 15 digits before the separator, with an exponent outside.
+std::string layOut(bool negative, const SignificantDigits &number, char separator)
+{
+    const std::string &digits = number.digits;
+    const int e = number.pointPosition;
     const int count = static_cast<int>(digits.size());
 
     std::string text = negative ? "-" : "";
@@ -298,6 +331,24 @@ std::string formatGeneral(Extended value, char separator)
         }
     }
     return text;
+}
+
+} // namespace
+
+std::string formatGeneral(Extended value, char separator)
+{
+    const int biased = biasedExponent(value);
+    const bool negative = signBit(value);
+    if (biased == static_cast<int>(ExtendedBits::kMaxExponent)) {
+        if (bitsOf(value).significand << 1 != 0)
+            return "NAN";
+        return negative ? "-INF" : "INF";
+    }
+    if (biased == 0)
+        return "0"; // zero of either sign, and every subnormal number
+
+    const FpFlagsGuard keepCallerFlags;
+    return layOut(negative, significantDigits(negative ? -value : value), separator);
 }
 
 bool separatorIsUsable(char candidate)

@@ -147,13 +147,13 @@ constexpr int kSafeDistance = 8000;
 
 inline bool isSafe(soft::Positive x)
 {
-    return x.exponent >= soft::kBias - kSafeDistance && x.exponent <= soft::kBias + kSafeDistance;
+    return x.exponent >= ExtendedBits::kBias - kSafeDistance && x.exponent <= ExtendedBits::kBias + kSafeDistance;
 }
 
 inline bool isSafe(SoftExtended x)
 {
     // The sign bit makes the exponent far too large.
-    return isSafe(soft::Positive {x.signExp(), x.significand()}) && (x.significand() & soft::kIntegerBit) != 0;
+    return isSafe(soft::Positive {x.signExp(), x.significand()}) && (x.significand() & ExtendedBits::kIntegerBit) != 0;
 }
 
 inline Windowed takeApart(SoftExtended x)

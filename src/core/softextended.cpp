@@ -8,9 +8,6 @@ namespace {
 
 thread_local unsigned t_flags = 0;
 
-using soft::kBias;
-using soft::kIntegerBit;
-
 constexpr std::uint64_t kQuietBit = std::uint64_t {1} << 62;
 
 // The NaN an invalid operation gives when no NaN came in: sign set,
@@ -30,12 +27,12 @@ struct Operand {
 Operand unpack(SoftExtended x)
 {
     Operand op {};
-    op.negative = (x.signExp() & soft::kSignBit) != 0;
-    const unsigned exponent = x.signExp() & soft::kExponentMask;
+    op.negative = (x.signExp() & ExtendedBits::kSignBit) != 0;
+    const unsigned exponent = x.signExp() & ExtendedBits::kExponentMask;
     const std::uint64_t significand = x.significand();
-    const bool integerBit = (significand & kIntegerBit) != 0;
+    const bool integerBit = (significand & ExtendedBits::kIntegerBit) != 0;
     op.significand = significand;
-    if (exponent == soft::kMaxExponent) {
+    if (exponent == ExtendedBits::kMaxExponent) {
         if (!integerBit)
             op.kind = Operand::Unsupported; // pseudo-infinity or pseudo-NaN
         else if ((significand << 1) == 0)
@@ -71,7 +68,8 @@ bool isNaNOrUnsupported(const Operand &op)
 
 SoftExtended make(bool negative, unsigned exponent, std::uint64_t significand)
 {
-    return SoftExtended::fromBits(static_cast<std::uint16_t>((negative ? soft::kSignBit : 0U) | exponent), significand);
+    return SoftExtended::fromBits(
+        static_cast<std::uint16_t>((negative ? ExtendedBits::kSignBit : 0U) | exponent), significand);
 }
 
 SoftExtended zero(bool negative)
@@ -81,7 +79,7 @@ SoftExtended zero(bool negative)
 
 SoftExtended infinity(bool negative)
 {
-    return make(negative, soft::kMaxExponent, kIntegerBit);
+    return make(negative, ExtendedBits::kMaxExponent, ExtendedBits::kIntegerBit);
 }
 
 SoftExtended invalid()
@@ -169,7 +167,7 @@ SoftExtended roundPack(bool negative, int exponent, std::uint64_t hi, std::uint6
 
     if (exponent >= 1) {
         const soft::Positive rounded = soft::roundPositive(exponent, hi, lo);
-        if (rounded.exponent >= static_cast<int>(soft::kMaxExponent)) {
+        if (rounded.exponent >= static_cast<int>(ExtendedBits::kMaxExponent)) {
             raiseSoftFlags(kSoftOverflow);
             return infinity(negative);
         }
@@ -185,7 +183,7 @@ SoftExtended roundPack(bool negative, int exponent, std::uint64_t hi, std::uint6
         ++hi; // may reach the integer bit: the smallest normal number
     if (tiny && inexact)
         raiseSoftFlags(kSoftUnderflow);
-    return make(negative, (hi & kIntegerBit) != 0 ? 1U : 0U, hi);
+    return make(negative, (hi & ExtendedBits::kIntegerBit) != 0 ? 1U : 0U, hi);
 }
 
 SoftExtended repack(const Operand &op)
@@ -253,7 +251,7 @@ SoftExtended SoftExtended::multiplySlow(SoftExtended a, SoftExtended b)
     std::uint64_t hi;
     std::uint64_t lo;
     soft::multiply64(opA.significand, opB.significand, hi, lo);
-    return roundPack(negative, opA.exponent + opB.exponent - kBias + 1, hi, lo);
+    return roundPack(negative, opA.exponent + opB.exponent - ExtendedBits::kBias + 1, hi, lo);
 }
 
 SoftExtended SoftExtended::addSlow(SoftExtended a, SoftExtended b, unsigned flipB)
@@ -333,7 +331,7 @@ SoftExtended SoftExtended::divide(SoftExtended a, SoftExtended b)
     std::uint64_t rest;
     std::uint64_t lo = divide128(remainder, 0, sb, rest);
     lo |= static_cast<std::uint64_t>(rest != 0);
-    return roundPack(negative, opA.exponent - opB.exponent - scale + kBias + 63, hi, lo);
+    return roundPack(negative, opA.exponent - opB.exponent - scale + ExtendedBits::kBias + 63, hi, lo);
 }
 
 SoftExtended::Order SoftExtended::compareSlow(SoftExtended a, SoftExtended b, bool signalling)

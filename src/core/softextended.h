@@ -39,6 +39,8 @@
 // __int128 where it has one, 64-bit halves otherwise; defining
 // VARIANZA_SOFT_EXTENDED_NO_INT128 forces the latter.
 
+#include "extendedbits.h"
+
 #include <cstdint>
 #include <utility>
 
@@ -111,12 +113,6 @@ inline int leadingZeros64(std::uint64_t x)
 #endif
 }
 
-constexpr std::uint64_t kIntegerBit = std::uint64_t {1} << 63;
-constexpr unsigned kExponentMask = 0x7FFF;
-constexpr unsigned kSignBit = 0x8000;
-constexpr int kBias = 16383;
-constexpr unsigned kMaxExponent = 0x7FFF; // infinities and NaNs
-
 // Arithmetic on positive normal numbers taken apart: the biased exponent
 // and the significand with its integer bit set. The callers make sure the
 // results stay normal; SoftExtended's own operators check it, and the moment
@@ -138,7 +134,7 @@ VARIANZA_SOFT_INLINE Positive roundPositive(int exponent, std::uint64_t hi, std:
 {
     hi += roundsUp(hi, lo) ? 1U : 0U;
     if (hi == 0) {
-        hi = kIntegerBit;
+        hi = ExtendedBits::kIntegerBit;
         ++exponent;
     }
     return {exponent, hi};
@@ -149,8 +145,8 @@ VARIANZA_SOFT_INLINE Positive multiplyPositive(Positive a, Positive b)
     std::uint64_t hi;
     std::uint64_t lo;
     multiply64(a.significand, b.significand, hi, lo);
-    int exponent = a.exponent + b.exponent - kBias + 1;
-    if ((hi & kIntegerBit) == 0) {
+    int exponent = a.exponent + b.exponent - ExtendedBits::kBias + 1;
+    if ((hi & ExtendedBits::kIntegerBit) == 0) {
         hi = (hi << 1) | (lo >> 63);
         lo <<= 1;
         --exponent;
@@ -194,7 +190,7 @@ VARIANZA_SOFT_INLINE Positive addPositive(Positive a, Positive b)
     if (hi < bHi) {
         // Carry into a new binade: one more bit goes below.
         lo = (lo >> 1) | (lo & 1U) | (hi << 63);
-        hi = (hi >> 1) | kIntegerBit;
+        hi = (hi >> 1) | ExtendedBits::kIntegerBit;
         ++exponent;
     }
     return roundPositive(exponent, hi, lo);
@@ -209,7 +205,7 @@ VARIANZA_SOFT_INLINE bool lessPositive(Positive a, Positive b)
 VARIANZA_SOFT_INLINE Positive positiveFromUnsigned(std::uint64_t value)
 {
     const int shift = leadingZeros64(value);
-    return {kBias + 63 - shift, value << shift};
+    return {ExtendedBits::kBias + 63 - shift, value << shift};
 }
 
 } // namespace soft
@@ -252,7 +248,7 @@ public:
     VARIANZA_SOFT_INLINE friend SoftExtended operator-(SoftExtended a)
     {
         // Flips the sign bit of anything, NaNs included, without a flag.
-        return fromBits(static_cast<std::uint16_t>(a.m_signExp ^ soft::kSignBit), a.m_significand);
+        return fromBits(static_cast<std::uint16_t>(a.m_signExp ^ ExtendedBits::kSignBit), a.m_significand);
     }
 
     VARIANZA_SOFT_INLINE friend SoftExtended operator*(SoftExtended a, SoftExtended b)
@@ -260,8 +256,8 @@ public:
         if (bothNormal(a, b)) {
             const soft::Positive product = soft::multiplyPositive(magnitude(a), magnitude(b));
             // Products beyond the normal range are redone from the operands.
-            if (static_cast<unsigned>(product.exponent - 1) < soft::kMaxExponent - 1)
-                return pack((a.m_signExp ^ b.m_signExp) & soft::kSignBit, product);
+            if (static_cast<unsigned>(product.exponent - 1) < ExtendedBits::kMaxExponent - 1)
+                return pack((a.m_signExp ^ b.m_signExp) & ExtendedBits::kSignBit, product);
         }
         return multiplySlow(a, b);
     }
@@ -270,7 +266,7 @@ public:
 
     VARIANZA_SOFT_INLINE friend SoftExtended operator-(SoftExtended a, SoftExtended b)
     {
-        return add(a, b, soft::kSignBit);
+        return add(a, b, ExtendedBits::kSignBit);
     }
 
     friend SoftExtended operator/(SoftExtended a, SoftExtended b) { return divide(a, b); }
@@ -304,7 +300,7 @@ private:
 
     VARIANZA_SOFT_INLINE static soft::Positive magnitude(SoftExtended a)
     {
-        return {static_cast<int>(a.m_signExp & soft::kExponentMask), a.m_significand};
+        return {static_cast<int>(a.m_signExp & ExtendedBits::kExponentMask), a.m_significand};
     }
 
     VARIANZA_SOFT_INLINE static SoftExtended pack(unsigned sign, soft::Positive value)
@@ -315,31 +311,32 @@ private:
     VARIANZA_SOFT_INLINE static SoftExtended fromMagnitude(bool negative, std::uint64_t magnitude)
     {
         const int shift = soft::leadingZeros64(magnitude);
-        const unsigned exponent = static_cast<unsigned>(soft::kBias + 63 - shift);
-        return fromBits(static_cast<std::uint16_t>((negative ? soft::kSignBit : 0U) | exponent), magnitude << shift);
+        const unsigned exponent = static_cast<unsigned>(ExtendedBits::kBias + 63 - shift);
+        return fromBits(
+            static_cast<std::uint16_t>((negative ? ExtendedBits::kSignBit : 0U) | exponent), magnitude << shift);
     }
 
     // Exponent word 1 .. 0x7FFE and the integer bit set, in both operands.
     VARIANZA_SOFT_INLINE static bool bothNormal(SoftExtended a, SoftExtended b)
     {
-        const unsigned ea = a.m_signExp & soft::kExponentMask;
-        const unsigned eb = b.m_signExp & soft::kExponentMask;
-        return ea - 1U < soft::kMaxExponent - 1 && eb - 1U < soft::kMaxExponent - 1
+        const unsigned ea = a.m_signExp & ExtendedBits::kExponentMask;
+        const unsigned eb = b.m_signExp & ExtendedBits::kExponentMask;
+        return ea - 1U < ExtendedBits::kMaxExponent - 1 && eb - 1U < ExtendedBits::kMaxExponent - 1
             && ((a.m_significand & b.m_significand) >> 63) != 0;
     }
 
     VARIANZA_SOFT_INLINE static SoftExtended add(SoftExtended a, SoftExtended b, unsigned flipB)
     {
         if (bothNormal(a, b)) {
-            const unsigned signA = a.m_signExp & soft::kSignBit;
-            const unsigned signB = (b.m_signExp ^ flipB) & soft::kSignBit;
+            const unsigned signA = a.m_signExp & ExtendedBits::kSignBit;
+            const unsigned signB = (b.m_signExp ^ flipB) & ExtendedBits::kSignBit;
             if (signA == signB) {
                 const soft::Positive sum = soft::addPositive(magnitude(a), magnitude(b));
-                if (sum.exponent < static_cast<int>(soft::kMaxExponent))
+                if (sum.exponent < static_cast<int>(ExtendedBits::kMaxExponent))
                     return pack(signA, sum);
             } else {
-                unsigned ea = a.m_signExp & soft::kExponentMask;
-                unsigned eb = b.m_signExp & soft::kExponentMask;
+                unsigned ea = a.m_signExp & ExtendedBits::kExponentMask;
+                unsigned eb = b.m_signExp & ExtendedBits::kExponentMask;
                 std::uint64_t sa = a.m_significand;
                 std::uint64_t sb = b.m_significand;
                 unsigned sign = signA;
@@ -374,12 +371,12 @@ private:
     VARIANZA_SOFT_INLINE static Order orderOf(SoftExtended a, SoftExtended b)
     {
         if (bothNormal(a, b)) {
-            const bool negativeA = (a.m_signExp & soft::kSignBit) != 0;
-            const bool negativeB = (b.m_signExp & soft::kSignBit) != 0;
+            const bool negativeA = (a.m_signExp & ExtendedBits::kSignBit) != 0;
+            const bool negativeB = (b.m_signExp & ExtendedBits::kSignBit) != 0;
             if (negativeA != negativeB)
                 return negativeA ? Order::Less : Order::Greater;
-            const unsigned ea = a.m_signExp & soft::kExponentMask;
-            const unsigned eb = b.m_signExp & soft::kExponentMask;
+            const unsigned ea = a.m_signExp & ExtendedBits::kExponentMask;
+            const unsigned eb = b.m_signExp & ExtendedBits::kExponentMask;
             Order magnitude;
             if (ea != eb)
                 magnitude = ea < eb ? Order::Less : Order::Greater;

@@ -56,14 +56,14 @@ namespace varianza::series::x87 {
 
 namespace {
 
-constexpr int kBias = 16383;
-constexpr int kLowestExponent = kBias - 40; // 2^-40
-constexpr int kHighestExponent = kBias - 1; // below 1
+constexpr int kLowestExponent = ExtendedBits::kBias - 40; // 2^-40
+constexpr int kHighestExponent = ExtendedBits::kBias - 1; // below 1
 
 bool positiveBetween(long double value)
 {
     const ExtendedBits bits = bitsOf(value);
-    return bits.signExp >= kLowestExponent && bits.signExp <= kHighestExponent && (bits.significand >> 63) != 0;
+    return bits.signExp >= kLowestExponent && bits.signExp <= kHighestExponent
+        && (bits.significand & ExtendedBits::kIntegerBit) != 0;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ui/controls.h"
 #include "ui/spoken.h"
+#include "ui/textunits.h"
 
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
@@ -18,7 +19,8 @@ namespace {
 
 // Qt shows a plain top-level widget as a filler; the window is a frame,
 // which is what a screen reader names by its caption when it comes to the
-// front.
+// front. Qt takes the factory as a plain function, so the window's class
+// is kept beside it, set once when the factory is installed.
 const QMetaObject *g_windowClass = nullptr;
 
 QAccessibleInterface *frameInterface(QObject *object)
@@ -148,6 +150,26 @@ public:
         box()->setCursorPosition(startIndex);
     }
 
+    // The character, word, sentence or line at, before or after an offset,
+    // which a screen reader asks for as the text cursor moves: answered by
+    // the program itself, for every offset. Qt 6.4's own answer never
+    // returns for a word or a sentence at the end of the text.
+    QString textBeforeOffset(
+        int offset, QAccessible::TextBoundaryType kind, int *startOffset, int *endOffset) const override
+    {
+        return unit(offset, kind, TextSide::Before, startOffset, endOffset);
+    }
+    QString textAtOffset(
+        int offset, QAccessible::TextBoundaryType kind, int *startOffset, int *endOffset) const override
+    {
+        return unit(offset, kind, TextSide::At, startOffset, endOffset);
+    }
+    QString textAfterOffset(
+        int offset, QAccessible::TextBoundaryType kind, int *startOffset, int *endOffset) const override
+    {
+        return unit(offset, kind, TextSide::After, startOffset, endOffset);
+    }
+
     // The whole text is one run, with the box's attributes, which a screen
     // reader takes from the box itself.
     QString attributes(int offset, int *startOffset, int *endOffset) const override
@@ -179,6 +201,16 @@ public:
 
 private:
     EditBox *box() const { return static_cast<EditBox *>(widget()); }
+
+    // -2 stands for the text cursor's position.
+    QString unit(int offset, QAccessible::TextBoundaryType kind, TextSide side, int *startOffset, int *endOffset) const
+    {
+        const QString text = box()->text();
+        const TextSpan span = textUnit(text, offset == -2 ? box()->cursorPosition() : offset, kind, side);
+        *startOffset = span.start;
+        *endOffset = span.end;
+        return span.start == -1 ? QString() : text.mid(span.start, span.end - span.start);
+    }
 };
 
 // The window's notification of the results. It shows nothing on the screen:
@@ -295,12 +327,13 @@ private:
 
 void installAccessibleInterfaces(const QMetaObject &windowClass)
 {
-    g_windowClass = &windowClass;
-    static const bool installed = [] {
+    static const QMetaObject *const installedFor = [&windowClass] {
+        g_windowClass = &windowClass;
         QAccessible::installFactory(windowInterface);
-        return true;
+        return &windowClass;
     }();
-    Q_UNUSED(installed);
+    Q_ASSERT(installedFor == &windowClass);
+    Q_UNUSED(installedFor);
 }
 
 void describeForAssistiveTechnology(const AccessibleWindow &window)

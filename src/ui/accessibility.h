@@ -66,6 +66,7 @@ struct AccessibleWindow {
 // Makes the program's own accessible interfaces the ones Qt serves, for
 // windows of the given class and for the edit boxes: before the window's
 // controls exist, since Qt keeps the first interface it makes for a control.
+// The first call installs them; later calls must name the same class.
 void installAccessibleInterfaces(const QMetaObject &windowClass);
 
 // Names the boxes and the labels, ties each label to its box, describes the

@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include "textunits.h"
+
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -32,6 +34,42 @@ EditBox::EditBox(QWidget *parent)
     // reader then takes the box as focused before the focus itself is
     // reported, and reads nothing of it. The cursor stays where it is.
     setCursorPosition(0);
+}
+
+void EditBox::keyPressEvent(QKeyEvent *event)
+{
+    // Ctrl with the arrows moves by the words a screen reader reads, so that
+    // it reads a number whole where the cursor lands: Qt's own words part
+    // "0,5" at its separator.
+    const bool forward = event->matches(QKeySequence::MoveToNextWord) || event->matches(QKeySequence::SelectNextWord);
+    const bool backward
+        = event->matches(QKeySequence::MoveToPreviousWord) || event->matches(QKeySequence::SelectPreviousWord);
+    if (!forward && !backward) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const bool select
+        = event->matches(QKeySequence::SelectNextWord) || event->matches(QKeySequence::SelectPreviousWord);
+    const int from = cursorPosition();
+    const int to = wordMoveTarget(text(), from, forward);
+    if (to > from)
+        cursorForward(select, to - from);
+    else if (to < from)
+        cursorBackward(select, from - to);
+    else if (!select)
+        deselect();
+    event->accept();
+}
+
+int EditBox::wordMoveTarget(const QString &text, int from, bool forward)
+{
+    const int count = static_cast<int>(text.size());
+    if (forward) {
+        // The start of the next word, or the end of the text.
+        return from >= count ? count : textUnit(text, from, QAccessible::WordBoundary, TextSide::At).end;
+    }
+    // The start of the word the cursor is in or just after.
+    return from <= 0 ? 0 : textUnit(text, from - 1, QAccessible::WordBoundary, TextSide::At).start;
 }
 
 void EditBox::paintEvent(QPaintEvent *event)

@@ -20,7 +20,14 @@ public:
     // in the text: where assistive technology finds the characters.
     QRect textCursorRect() const { return cursorRect(); }
 
+    // Where Ctrl with an arrow moves the text cursor from: the start of the
+    // next word, or of the word the cursor is in or just after (textunits.h).
+    //   ("0,3 0,5", 0, forward) -> 4    ("0,3 0,5", 4, forward) -> 7
+    //   ("0,3 0,5", 7, back) -> 4       ("0,3 0,5", 5, back) -> 4    ("  0,3", 2, back) -> 0
+    static int wordMoveTarget(const QString &text, int from, bool forward);
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
     // How much wider the box is than the room its text has.

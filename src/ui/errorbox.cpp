@@ -26,8 +26,6 @@ QWidget *errorBoxParent()
     return nullptr;
 }
 
-unsigned g_errorBoxesShown = 0;
-
 void releaseMouseGrab()
 {
     if (QWidget *grabber = QWidget::mouseGrabber())
@@ -40,16 +38,10 @@ void showErrorBox(const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, errorBoxParent());
     box.setWindowModality(Qt::ApplicationModal);
-    ++g_errorBoxesShown;
     box.exec();
 }
 
-unsigned errorBoxesShown()
-{
-    return g_errorBoxesShown;
-}
-
-void runGuarded(const std::function<void()> &handler) noexcept
+void ErrorGuard::run(const std::function<void()> &handler) noexcept
 {
     QString message;
     try {
@@ -66,6 +58,7 @@ void runGuarded(const std::function<void()> &handler) noexcept
         message = QStringLiteral("Unknown error");
     }
     releaseMouseGrab();
+    ++m_boxesShown;
     showErrorBox(message + QLatin1Char('.'));
 }
 

@@ -18,13 +18,21 @@ namespace varianza::ui {
 // icon and one OK button; modal over the whole application.
 void showErrorBox(const QString &text);
 
-// How many error boxes have been shown so far: whoever delivers input to
-// the window can tell whether it led to one.
-unsigned errorBoxesShown();
+// The guard of one window's handlers. It counts the error boxes it has
+// shown, so that whoever delivers input to the window can tell whether that
+// input led to one.
+class ErrorGuard {
+public:
+    // Runs an event handler so that no exception leaves it: an error ends
+    // the handler, any mouse grab is released and the error box shows the
+    // message with a period appended; the silent EAbort shows nothing.
+    void run(const std::function<void()> &handler) noexcept;
 
-// Runs an event handler so that no exception leaves it: an error ends the
-// handler, any mouse grab is released and the error box shows the message
-// with a period appended; the silent EAbort shows nothing.
-void runGuarded(const std::function<void()> &handler) noexcept;
+    // How many error boxes this guard has shown so far.
+    unsigned boxesShown() const { return m_boxesShown; }
+
+private:
+    unsigned m_boxesShown = 0;
+};
 
 } // namespace varianza::ui

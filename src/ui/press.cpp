@@ -124,9 +124,10 @@ std::function<void()> heldDelivery(QObject *watched, const QEvent *event)
 
 } // namespace
 
-Press::Press(QObject *parent)
+Press::Press(ErrorGuard &guard, QObject *parent)
     : QObject(parent)
     , m_link(std::make_shared<Link>())
+    , m_guard(guard)
 {
     m_link->press = this;
 }
@@ -221,7 +222,7 @@ void Press::finish(const Outcome &outcome)
     const Show show = std::move(m_show);
     m_show = nullptr;
     const QPointer<Press> self(this);
-    runGuarded([&outcome, &show] {
+    m_guard.run([&outcome, &show] {
         if (outcome.error)
             std::rethrow_exception(outcome.error);
         show(*outcome.results);
@@ -242,9 +243,9 @@ void Press::deliverHeld()
     while (self && !m_running && !m_held.empty()) {
         const std::function<void()> next = std::move(m_held.front());
         m_held.pop_front();
-        const unsigned boxesBefore = errorBoxesShown();
+        const unsigned boxesBefore = m_guard.boxesShown();
         next();
-        if (self && errorBoxesShown() != boxesBefore)
+        if (self && m_guard.boxesShown() != boxesBefore)
             m_held.clear();
     }
 }

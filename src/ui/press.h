@@ -18,16 +18,18 @@
 //     type-ahead works, and a second click on "Calcola" makes a second press
 //     then, not during this one;
 //   - the result boxes change only when the press ends, and an error it
-//     ends with goes to the error box through the same guard as every other
-//     (runGuarded, errorbox.h);
+//     ends with goes to the error box through the window's guard, as every
+//     other (ErrorGuard, errorbox.h);
 //   - an error of the press itself shows its box first, and the held input
 //     follows the box; but once a held event, delivered after the press,
 //     opens an error box, the input still held after it is dropped, as the
 //     window drops what reaches it while a box is up: it was given for a
 //     window without an error, and after the box the user acts on what the
-//     window now shows (errorBoxesShown, errorbox.h, tells).
+//     window now shows (the guard's count of error boxes tells).
 
 #include "core/calculation.h"
+
+#include "ui/errorbox.h"
 
 #include <QObject>
 #include <QPointer>
@@ -48,7 +50,8 @@ public:
     using Arithmetic = std::function<ResultTriple()>;
     using Show = std::function<void(const ResultTriple &)>;
 
-    explicit Press(QObject *parent = nullptr);
+    // Shows its errors through `guard`, which must outlive it.
+    explicit Press(ErrorGuard &guard, QObject *parent = nullptr);
     ~Press() override;
     Press(const Press &) = delete;
     Press &operator=(const Press &) = delete;
@@ -87,6 +90,7 @@ private:
     // The worker reaches this object only through the link, and not at all
     // once the object is gone.
     std::shared_ptr<Link> m_link;
+    ErrorGuard &m_guard;
     bool m_running = false;
     Show m_show;
     std::deque<std::function<void()>> m_held;

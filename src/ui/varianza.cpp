@@ -15,7 +15,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <type_traits>
+#include <variant>
 
 TForm1 *Form1 = nullptr;
 
@@ -50,36 +53,51 @@ struct Layout {
 const QString kCaption = QStringLiteral("Speranza matematica e varianza");
 constexpr QPoint kPosition(474, 107);
 
-// The captions, in one place.
-const QString kLabel1Text = QStringLiteral("p=");
-const QString kLabel7Text = QStringLiteral("VARTELQUIN");
-const QString kLabel8Text = QStringLiteral("Speranza matematica M(X) e Varianza");
-const QString kLabel11Text = QStringLiteral("perché si verifichi un evento di probabilità p.");
-const QString kLabel12Text = QStringLiteral("Valor medio M(X) delle prove da effettuare");
-const QString kLabel2Text = QStringLiteral("M(X)=");
-const QString kLabel3Text = QStringLiteral("M(X^2)=");
-const QString kLabel4Text = QStringLiteral("Varianza=M(X^2)-M(X)^2=");
-const QString kLabel5Text = QStringLiteral("(Brusvallo, 18 aprile 2011)");
-const QString kLabel6Text = QStringLiteral("(Attenzione, 0<p<1)");
-const QString kButton1Text = QStringLiteral("Calcola");
-const QString kButton2Text = QStringLiteral("Esci");
+using varianza::ui::EditBox;
+using varianza::ui::PushButton;
+using varianza::ui::ResultEditBox;
 
-const Layout kLabel1 {{120, 192, 25, 24}, 19, kBold, kRed, kAqua};
-const Layout kLabel7 {{120, 0, 167, 24}, 19, kBold, kBlack, kAqua};
-const Layout kLabel8 {{80, 32, 357, 24}, 19, kBold, kNavy, kAqua};
-const Layout kLabel11 {{72, 104, 426, 24}, 19, kBold | kItalic, kRed, kAqua};
-const Layout kLabel12 {{80, 72, 398, 24}, 19, kBold, kRed, kAqua};
-const Layout kLabel2 {{224, 232, 59, 24}, 19, kBold, kRed, kSilver};
-const Layout kLabel3 {{200, 272, 80, 24}, 19, kBold, kRed, kSilver};
-const Layout kLabel4 {{32, 312, 247, 24}, 19, kBold, kRed, kSilver};
-const Layout kLabel5 {{160, 352, 190, 20}, 16, kItalic, kBlue, kAqua};
-const Layout kLabel6 {{112, 136, 228, 29}, 24, kBold, kYellow, kBlack};
-const Layout kEdit1 {{144, 184, 129, 32}, 19, kBold, kRed, QColor()};
-const Layout kEdit2 {{280, 224, 73, 32}, 19, kBold, kRed, kSilver};
-const Layout kEdit3 {{280, 264, 73, 32}, 19, kBold, kRed, kSilver};
-const Layout kEdit4 {{280, 304, 73, 32}, 19, kBold, kNavy, kSilver};
-const Layout kButton2 {{32, 344, 97, 33}, 24, kBold, kBlack, QColor()};
-const Layout kButton1 {{280, 184, 73, 33}, 19, kBold | kUnderline, kBlack, QColor()};
+// Where the window keeps a control: one of its members, of the control's
+// kind.
+using ControlMember
+    = std::variant<QLabel * TForm1::*, EditBox * TForm1::*, ResultEditBox * TForm1::*, PushButton * TForm1::*>;
+
+// One stored control: where it is kept, its name (the program's own, which
+// it carries as its object name), its caption and its layout.
+struct StoredControl {
+    ControlMember member;
+    const char *name;
+    const char *caption; // UTF-8; empty for an edit box
+    Layout layout;
+};
+
+// Every control, in the stored order, which is also the order in which
+// overlapping controls cover each other. What each is for is said where
+// TForm1 declares it.
+const StoredControl kStoredControls[] {
+    {&TForm1::Label1, "Label1", "p=", {{120, 192, 25, 24}, 19, kBold, kRed, kAqua}},
+    {&TForm1::Label7, "Label7", "VARTELQUIN", {{120, 0, 167, 24}, 19, kBold, kBlack, kAqua}},
+    {&TForm1::Label8, "Label8", "Speranza matematica M(X) e Varianza", {{80, 32, 357, 24}, 19, kBold, kNavy, kAqua}},
+    {&TForm1::Label11, "Label11", "perché si verifichi un evento di probabilità p.",
+        {{72, 104, 426, 24}, 19, kBold | kItalic, kRed, kAqua}},
+    {&TForm1::Label12, "Label12", "Valor medio M(X) delle prove da effettuare",
+        {{80, 72, 398, 24}, 19, kBold, kRed, kAqua}},
+    {&TForm1::Label2, "Label2", "M(X)=", {{224, 232, 59, 24}, 19, kBold, kRed, kSilver}},
+    {&TForm1::Label3, "Label3", "M(X^2)=", {{200, 272, 80, 24}, 19, kBold, kRed, kSilver}},
+    {&TForm1::Label4, "Label4", "Varianza=M(X^2)-M(X)^2=", {{32, 312, 247, 24}, 19, kBold, kRed, kSilver}},
+    {&TForm1::Label5, "Label5", "(Brusvallo, 18 aprile 2011)", {{160, 352, 190, 20}, 16, kItalic, kBlue, kAqua}},
+    {&TForm1::Label6, "Label6", "(Attenzione, 0<p<1)", {{112, 136, 228, 29}, 24, kBold, kYellow, kBlack}},
+    {&TForm1::Edit1, "Edit1", "", {{144, 184, 129, 32}, 19, kBold, kRed, QColor()}},
+    {&TForm1::Edit2, "Edit2", "", {{280, 224, 73, 32}, 19, kBold, kRed, kSilver}},
+    {&TForm1::Edit3, "Edit3", "", {{280, 264, 73, 32}, 19, kBold, kRed, kSilver}},
+    {&TForm1::Edit4, "Edit4", "", {{280, 304, 73, 32}, 19, kBold, kNavy, kSilver}},
+    {&TForm1::Button2, "Button2", "Esci", {{32, 344, 97, 33}, 24, kBold, kBlack, QColor()}},
+    {&TForm1::Button1, "Button1", "Calcola", {{280, 184, 73, 33}, 19, kBold | kUnderline, kBlack, QColor()}},
+};
+
+// The result boxes, in the order of varianza::kResultBoxes.
+constexpr std::array<ResultEditBox * TForm1::*, varianza::kResultBoxes.size()> kResultEdits {
+    &TForm1::Edit2, &TForm1::Edit3, &TForm1::Edit4};
 
 QFont controlFont(const Layout &layout, ScaleRatio scaling)
 {
@@ -121,12 +139,6 @@ ScaleRatio scalingFor(int screenDpi)
     return creationScaling(screenDpi, measuredTextHeight(atScreen, atStored));
 }
 
-// Every handler runs inside the application's guard.
-auto guarded(TForm1 *form, void (TForm1::*handler)())
-{
-    return [form, handler] { varianza::ui::runGuarded([form, handler] { (form->*handler)(); }); };
-}
-
 // The wait pointer while a press reads its entry; the press keeps it up
 // while its series are summed.
 class WaitCursor {
@@ -154,7 +166,7 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     , m_scaling(scalingFor(screenDpi))
     , m_scrollArea(new QScrollArea(this))
     , m_page(new QWidget)
-    , m_press(new varianza::ui::Press(this))
+    , m_press(new varianza::ui::Press(m_guard, this))
     , m_separator(varianza::ui::userDecimalSeparator())
 {
     varianza::ui::installAccessibleInterfaces(staticMetaObject);
@@ -183,10 +195,6 @@ void TForm1::paintBackground()
 
 void TForm1::createControls()
 {
-    using varianza::ui::EditBox;
-    using varianza::ui::PushButton;
-    using varianza::ui::ResultEditBox;
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollArea);
@@ -195,16 +203,16 @@ void TForm1::createControls()
     m_scrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_scrollArea->setWidgetResizable(false);
 
-    auto makeLabel = [&](const char *name, const QString &text, const Layout &stored) {
+    const auto makeLabel = [this](const StoredControl &stored) {
+        const QString text = QString::fromUtf8(stored.caption);
         auto *label = new QLabel(text, m_page);
-        label->setObjectName(QLatin1String(name));
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
         label->setMargin(0);
         label->setIndent(0);
         label->setAutoFillBackground(true);
-        const QRect rect = place(label, stored, m_scaling, QPalette::Window, QPalette::WindowText);
+        const QRect rect = place(label, stored.layout, m_scaling, QPalette::Window, QPalette::WindowText);
         if (!m_scaling.isIdentity()) {
             // A label whose font changed measures itself anew: as wide as its
             // widest line and as high as its lines, wrapped at its width.
@@ -214,40 +222,37 @@ void TForm1::createControls()
         }
         return label;
     };
-    auto placeEdit = [&](auto *edit, const char *name, const Layout &stored) {
-        edit->setObjectName(QLatin1String(name));
-        place(edit, stored, m_scaling, QPalette::Base, QPalette::Text);
-        return edit;
-    };
-    auto makeButton = [&](const char *name, const QString &text, const Layout &stored) {
-        auto *button = new PushButton(text, m_page);
-        button->setObjectName(QLatin1String(name));
-        place(button, stored, m_scaling, QPalette::Button, QPalette::ButtonText);
+    const auto makeButton = [this](const StoredControl &stored) {
+        auto *button = new PushButton(QString::fromUtf8(stored.caption), m_page);
+        place(button, stored.layout, m_scaling, QPalette::Button, QPalette::ButtonText);
         return button;
     };
+    const auto makeEdit = [this]<class Box>(const StoredControl &stored, Box *) {
+        auto *edit = new Box(m_page);
+        place(edit, stored.layout, m_scaling, QPalette::Base, QPalette::Text);
+        return edit;
+    };
 
-    // Created in the stored order, which is also the order in which
-    // overlapping controls cover each other.
-    Label1 = makeLabel("Label1", kLabel1Text, kLabel1);
-    Label7 = makeLabel("Label7", kLabel7Text, kLabel7);
-    Label8 = makeLabel("Label8", kLabel8Text, kLabel8);
-    Label11 = makeLabel("Label11", kLabel11Text, kLabel11);
-    Label12 = makeLabel("Label12", kLabel12Text, kLabel12);
-    Label2 = makeLabel("Label2", kLabel2Text, kLabel2);
-    Label3 = makeLabel("Label3", kLabel3Text, kLabel3);
-    Label4 = makeLabel("Label4", kLabel4Text, kLabel4);
-    Label5 = makeLabel("Label5", kLabel5Text, kLabel5);
-    Label6 = makeLabel("Label6", kLabel6Text, kLabel6);
-    Edit1 = placeEdit(new EditBox(m_page), "Edit1", kEdit1);
+    for (const StoredControl &stored : kStoredControls) {
+        std::visit(
+            [&](auto member) {
+                using Control = std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
+                Control *control = nullptr;
+                if constexpr (std::is_same_v<Control, QLabel>)
+                    control = makeLabel(stored);
+                else if constexpr (std::is_same_v<Control, PushButton>)
+                    control = makeButton(stored);
+                else
+                    control = makeEdit(stored, control);
+                control->setObjectName(QLatin1String(stored.name));
+                this->*member = control;
+            },
+            stored.member);
+    }
+
     // The entry takes a text of any length, pasted or typed: the press reads
     // it whole, however long (QLineEdit would cut it at 32767 characters).
     Edit1->setMaxLength(std::numeric_limits<int>::max());
-    Edit2 = placeEdit(new ResultEditBox(m_page), "Edit2", kEdit2);
-    Edit3 = placeEdit(new ResultEditBox(m_page), "Edit3", kEdit3);
-    Edit4 = placeEdit(new ResultEditBox(m_page), "Edit4", kEdit4);
-    Button2 = makeButton("Button2", kButton2Text, kButton2);
-    Button1 = makeButton("Button1", kButton1Text, kButton1);
-
     Button1->setCursor(varianza::ui::helpSelectCursor());
     Button2->setCursor(varianza::ui::horizontalSplitCursor());
 
@@ -258,8 +263,8 @@ void TForm1::createControls()
     m_scrollArea->setWidget(m_page);
     // A result too long for its box widens it up to the page's right edge,
     // where nothing stands beside it.
-    for (ResultEditBox *box : {Edit2, Edit3, Edit4})
-        box->setLaidOut(m_page->width());
+    for (ResultEditBox *TForm1::*box : kResultEdits)
+        (this->*box)->setLaidOut(m_page->width());
 }
 
 void TForm1::orderTabs()
@@ -273,9 +278,14 @@ void TForm1::orderTabs()
 
 void TForm1::connectHandlers()
 {
-    connect(Edit1, &QLineEdit::textChanged, this, guarded(this, &TForm1::Edit1Change));
-    connect(Button1, &QPushButton::clicked, this, guarded(this, &TForm1::Button1Click));
-    connect(Button2, &QPushButton::clicked, this, guarded(this, &TForm1::Button2Click));
+    connect(Edit1, &QLineEdit::textChanged, this, guarded(&TForm1::Edit1Change));
+    connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
+}
+
+std::function<void()> TForm1::guarded(void (TForm1::*handler)())
+{
+    return [this, handler] { m_guard.run([this, handler] { (this->*handler)(); }); };
 }
 
 TForm1::~TForm1() = default;
@@ -291,7 +301,7 @@ void TForm1::Button1Click()
     // another way meanwhile (by assistive technology, say) waits its turn
     // the same way.
     if (m_press->isRunning()) {
-        m_press->afterPress([this] { varianza::ui::runGuarded([this] { Button1Click(); }); });
+        m_press->afterPress(guarded(&TForm1::Button1Click));
         return;
     }
     const WaitCursor wait;
@@ -329,9 +339,8 @@ void TForm1::changeEvent(QEvent *event)
 
 void TForm1::Edit1Change()
 {
-    setResultVisible(varianza::ResultBox::MeanX, false);
-    setResultVisible(varianza::ResultBox::MeanX2, false);
-    setResultVisible(varianza::ResultBox::Variance, false);
+    for (const varianza::ResultBox box : varianza::kResultBoxes)
+        setResultVisible(box, false);
 }
 
 std::string TForm1::entryText() const
@@ -372,13 +381,5 @@ void TForm1::setResultExplanation(varianza::ResultBox box, std::string_view text
 
 varianza::ui::ResultEditBox *TForm1::resultBox(varianza::ResultBox box) const
 {
-    switch (box) {
-    case varianza::ResultBox::MeanX:
-        return Edit2;
-    case varianza::ResultBox::MeanX2:
-        return Edit3;
-    case varianza::ResultBox::Variance:
-        return Edit4;
-    }
-    return Edit4;
+    return this->*kResultEdits.at(static_cast<std::size_t>(box));
 }

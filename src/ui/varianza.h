@@ -1,6 +1,10 @@
 #pragma once
 
-// The main window, TForm1, and its one instance Form1.
+// The main window, TForm1, and its one instance Form1. TForm1, Form1, the
+// controls' names (Edit1, Label7, Button1 ...) and the handlers'
+// (Button1Click, Edit1Change ...) are the program's own and keep their
+// spelling; the declarations below say what each control shows and the role
+// it plays.
 //
 // Input: the user types p into Edit1. Every change of its text, typed or
 // written by the calculation, runs Edit1Change, which hides the three result
@@ -19,20 +23,24 @@
 // through Edit1Change), then shows the three boxes and writes M(X), M(X^2)
 // and the variance into them, and what each result means into the box's
 // tooltip and accessible description (core/explanation.h). An error ends
-// the press in the guard of errorbox.h, which shows the error box. "Esci"
-// (Button2) ends the event loop.
+// the press in the window's guard (errorbox.h), which shows the error box.
+// "Esci" (Button2) ends the event loop.
 //
-// Every position, size, colour and font comes from the stored layout below,
-// in the window's own pixels, which Qt scales as a whole by the desktop's
-// scale. Where the resolution the window sees is still not the stored 96
-// pixels per inch (Qt's scaling turned off, a font resolution of its own),
-// the layout is scaled once at creation by the program's rule (scaling.h).
+// Every caption, position, size, colour and font comes from the table of
+// stored controls (varianza.cpp), in the window's own pixels, which Qt
+// scales as a whole by the desktop's scale. Where the resolution the window
+// sees is still not the stored 96 pixels per inch (Qt's scaling turned off,
+// a font resolution of its own), the layout is scaled once at creation by
+// the program's rule (scaling.h).
 // The controls sit on a fixed page inside a scroll area, so resizing the
 // window moves nothing. A result box widens for a long result (controls.h).
 
 #include "core/calculation.h"
 #include "ui/accessibility.h"
+#include "ui/errorbox.h"
 #include "ui/scaling.h"
+
+#include <functional>
 
 #include <QWidget>
 
@@ -59,29 +67,30 @@ public:
     explicit TForm1(int screenDpi, QWidget *parent = nullptr);
     ~TForm1() override;
 
-    varianza::ui::EditBox *Edit1;
-    varianza::ui::ResultEditBox *Edit2;
-    varianza::ui::ResultEditBox *Edit3;
-    varianza::ui::ResultEditBox *Edit4;
-    QLabel *Label1;
-    QLabel *Label7;
-    QLabel *Label8;
-    varianza::ui::PushButton *Button1;
-    varianza::ui::PushButton *Button2;
-    QLabel *Label11;
-    QLabel *Label12;
-    QLabel *Label2;
-    QLabel *Label3;
-    QLabel *Label4;
-    QLabel *Label5;
-    QLabel *Label6;
+    // The controls, top to bottom on the page: what each shows, and its role.
+    QLabel *Label7;                     // "VARTELQUIN": the heading
+    QLabel *Label8;                     // "Speranza matematica M(X) e Varianza": the title
+    QLabel *Label12;                    // "Valor medio M(X) delle prove da effettuare": the purpose ...
+    QLabel *Label11;                    // "perché si verifichi un evento di probabilità p.": ... its second line
+    QLabel *Label6;                     // "(Attenzione, 0<p<1)": the range of p
+    QLabel *Label1;                     // "p=": labels the entry
+    varianza::ui::EditBox *Edit1;       // the entry: p, as the user types it
+    varianza::ui::PushButton *Button1;  // "Calcola": the press (Button1Click)
+    QLabel *Label2;                     // "M(X)=": labels Edit2
+    varianza::ui::ResultEditBox *Edit2; // the result M(X), the mean number of trials
+    QLabel *Label3;                     // "M(X^2)=": labels Edit3
+    varianza::ui::ResultEditBox *Edit3; // the result M(X^2), the mean of its square
+    QLabel *Label4;                     // "Varianza=M(X^2)-M(X)^2=": labels Edit4
+    varianza::ui::ResultEditBox *Edit4; // the result: the variance
+    varianza::ui::PushButton *Button2;  // "Esci": ends the program (Button2Click)
+    QLabel *Label5;                     // "(Brusvallo, 18 aprile 2011)": where and when it was written
 
     // The factor the stored layout was scaled by at creation.
     varianza::ui::ScaleRatio scaling() const { return m_scaling; }
 
-    void Button2Click();
-    void Button1Click();
-    void Edit1Change();
+    void Button2Click(); // "Esci"
+    void Button1Click(); // "Calcola"
+    void Edit1Change();  // the entry's text changed: the results are hidden
 
     // The decimal separator the next press reads and writes numbers with:
     // the user's locale's (ui/locale.h), read at creation and again when the
@@ -109,8 +118,13 @@ private:
     void orderTabs();
     void connectHandlers();
 
+    // A handler run inside the window's error guard.
+    std::function<void()> guarded(void (TForm1::*handler)());
+
     varianza::ui::ResultEditBox *resultBox(varianza::ResultBox box) const;
 
+    // Every handler of the window runs in it; the press too.
+    varianza::ui::ErrorGuard m_guard;
     varianza::ui::ScaleRatio m_scaling;
     QScrollArea *m_scrollArea;
     QWidget *m_page;

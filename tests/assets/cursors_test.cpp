@@ -17,7 +17,7 @@ enum class Pixel { Transparent, White, Black };
 
 // What the split pointer shows at (x, y), read back from Qt's bitmap and
 // mask; outside the 32 x 32 square everything is transparent.
-class SplitPointer : public ::testing::Test {
+class CursorsSplitPointerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -53,18 +53,18 @@ protected:
     QImage m_mask;
 };
 
-TEST(HelpSelectPointer, IsThePlatformsWhatsThisPointer)
+TEST(CursorsTest, HelpSelectPointerIsThePlatformsWhatsThisPointer)
 {
     EXPECT_EQ(helpSelectCursor().shape(), Qt::WhatsThisCursor);
 }
 
-TEST_F(SplitPointer, HotSpotSitsBetweenTheLinesAtMidHeight)
+TEST_F(CursorsSplitPointerTest, HotSpotSitsBetweenTheLinesAtMidHeight)
 {
     EXPECT_EQ(horizontalSplitCursor().hotSpot(), QPoint(16, 14));
     EXPECT_EQ(at(16, 14), Pixel::White);
 }
 
-TEST_F(SplitPointer, TwoBlackLinesFifteenPixelsLongOnePixelApart)
+TEST_F(CursorsSplitPointerTest, TwoBlackLinesFifteenPixelsLongOnePixelApart)
 {
     for (int y = 7; y <= 21; ++y) {
         SCOPED_TRACE(y);
@@ -79,7 +79,7 @@ TEST_F(SplitPointer, TwoBlackLinesFifteenPixelsLongOnePixelApart)
     }
 }
 
-TEST_F(SplitPointer, ArrowheadsPointOutwardsAtMidHeight)
+TEST_F(CursorsSplitPointerTest, ArrowheadsPointOutwardsAtMidHeight)
 {
     struct Tip {
         int x;
@@ -102,7 +102,7 @@ TEST_F(SplitPointer, ArrowheadsPointOutwardsAtMidHeight)
     }
 }
 
-TEST_F(SplitPointer, IsMirrorSymmetricAndWhiteOnlyAsAnOutline)
+TEST_F(CursorsSplitPointerTest, IsMirrorSymmetricAndWhiteOnlyAsAnOutline)
 {
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {

@@ -14,7 +14,7 @@
 namespace varianza {
 namespace {
 
-using MomentsBorderTest = test::CoreTest;
+using BorderTest = test::CoreTest;
 
 Moments asWritten(Extended p)
 {
@@ -23,7 +23,7 @@ Moments asWritten(Extended p)
 
 // Both series at the border end within the 32-bit term index and give what
 // the loop as written gives; the next value down is refused.
-TEST_F(MomentsBorderTest, SmallestAcceptedProbabilityEndsWithinTheIndexRange)
+TEST_F(BorderTest, SmallestAcceptedProbabilityEndsWithinTheIndexRange)
 {
     const Moments both = bothMoments(kSmallestProbability);
     EXPECT_LT(both.meanX2.passes, std::numeric_limits<std::int32_t>::max());
@@ -38,7 +38,7 @@ TEST_F(MomentsBorderTest, SmallestAcceptedProbabilityEndsWithinTheIndexRange)
 
 // The press's loop against the loop as written for p from the border up to
 // 0.0001, where each press takes from a million to two billion passes.
-TEST_F(MomentsBorderTest, SmallProbabilitiesGiveTheLoopAsWritten)
+TEST_F(BorderTest, SmallProbabilitiesGiveTheLoopAsWritten)
 {
     std::mt19937_64 random(2760);
     std::uniform_real_distribution<double> logUniform(std::log10(2.76e-8), -4.0);
@@ -58,7 +58,7 @@ TEST_F(MomentsBorderTest, SmallProbabilitiesGiveTheLoopAsWritten)
 // need more terms than the index counts, the loop stops at the last index
 // and refuses, whichever way it runs; this is the backstop behind the
 // refusal of such p before any summing.
-TEST_F(MomentsBorderTest, LoopsStopAtTheLastIndex)
+TEST_F(BorderTest, LoopsStopAtTheLastIndex)
 {
     for (const char *text : {"0,000000027", "0,000000015"}) {
         SCOPED_TRACE(text);

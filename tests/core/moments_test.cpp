@@ -215,7 +215,7 @@ TEST_F(MomentsTest, SoftwareLoopMatchesTheLoopAsWritten)
 
 // The x87 loop (x87series.cpp) against the loop as written, through the
 // same series::sumBoth the press calls.
-class X87LoopTest : public test::CoreTest {
+class MomentsX87LoopTest : public test::CoreTest {
 protected:
     static series::Both<long double> fast(long double p, long double epsilon)
     {
@@ -258,7 +258,7 @@ protected:
 
 // Thousands of p from 2^-14 to just below 1, every binade alike, and the
 // ends of the range the x87 loop takes.
-TEST_F(X87LoopTest, MatchesTheLoopAsWrittenAcrossP)
+TEST_F(MomentsX87LoopTest, MatchesTheLoopAsWrittenAcrossP)
 {
     std::mt19937_64 random(20261216);
     std::vector<long double> ps = {0.5L, 0x1p-14L, 1.0L - 0x1p-64L, 1.0L - 0x1p-63L, 0.75L, 0x1.8p-8L};
@@ -274,7 +274,7 @@ TEST_F(X87LoopTest, MatchesTheLoopAsWrittenAcrossP)
 
 // Where the x87 loop does not go, the loop as written answers: p >= 1, and
 // p or thresholds outside the range where its float pre-test is safe.
-TEST_F(X87LoopTest, LeavesTheRestToTheLoopAsWritten)
+TEST_F(MomentsX87LoopTest, LeavesTheRestToTheLoopAsWritten)
 {
     for (long double p : {1.0L, 1.0L + 0x1p-63L, 1.5L, 2.0L, 1e300L}) {
         EXPECT_FALSE(series::x87::inRange(p, SeriesEpsilon));
@@ -295,7 +295,7 @@ TEST_F(X87LoopTest, LeavesTheRestToTheLoopAsWritten)
 // float pre-test cannot tell them apart, the exact comparison must. The
 // thresholds are terms of the pass where either series ends and their
 // neighbours, so that both loops meet them.
-TEST_F(X87LoopTest, TermsAtTheThresholdAreComparedExactly)
+TEST_F(MomentsX87LoopTest, TermsAtTheThresholdAreComparedExactly)
 {
     std::mt19937_64 random(7);
     std::vector<long double> ps = {0.5L, 0.1L, 0.3L, 0.9L};

@@ -617,7 +617,7 @@ void report(const Comparer &compare)
         static_cast<unsigned long long>(compare.flagCounts[2]), static_cast<unsigned long long>(compare.flagCounts[3]));
 }
 
-class SoftExtendedVsX87 : public ::testing::Test {
+class SoftExtendedVsX87Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -628,7 +628,7 @@ protected:
     }
 };
 
-TEST_F(SoftExtendedVsX87, EdgeValuesAgainstEachOther)
+TEST_F(SoftExtendedVsX87Test, EdgeValuesAgainstEachOther)
 {
     // Every pair of a fixed set of edge values, in every operation.
     const SoftExtended values[] = {
@@ -682,7 +682,7 @@ TEST_F(SoftExtendedVsX87, EdgeValuesAgainstEachOther)
 }
 
 // About two million operations: the everyday run.
-TEST_F(SoftExtendedVsX87, RandomHardCases)
+TEST_F(SoftExtendedVsX87Test, RandomHardCases)
 {
     Comparer compare;
     run(compare, 20261215, 120000);
@@ -696,7 +696,7 @@ TEST_F(SoftExtendedVsX87, RandomHardCases)
 }
 
 // Tens of millions: labelled slow.
-TEST_F(SoftExtendedVsX87, SlowManyRandomHardCases)
+TEST_F(SoftExtendedVsX87Test, SlowManyRandomHardCases)
 {
     Comparer compare;
     for (std::uint64_t seed = 1; seed <= 8; ++seed)
@@ -707,7 +707,7 @@ TEST_F(SoftExtendedVsX87, SlowManyRandomHardCases)
 
 #else
 
-TEST(SoftExtendedVsX87, NeedsTheX87Unit)
+TEST(SoftExtendedVsX87Test, NeedsTheX87Unit)
 {
     GTEST_SKIP() << "no native extended type to compare with on this processor";
 }

@@ -8,8 +8,8 @@ bus, on which the accessibility bus starts on demand, and runs the program
 with Qt's accessibility bridge on. Types and clicks with xdotool as a person
 would, and reads the window with pyatspi as a screen reader does: roles,
 names, label relations and texts before and after a press, the events a
-press sends, the alert of an error box; and, in Pashto, the separator the
-window computes with.
+press sends, the alert of an error box, every text query of every object;
+and, in Pashto, the separator the window computes with.
 
 Runs with Debian's own Python: pyatspi comes from python3-pyatspi.
 """
@@ -22,7 +22,7 @@ import time
 from xsession import (BUTTON1, BUTTON2, EDIT1, Failure, LOCALE, Program, START_TIMEOUT, STEP_TIMEOUT, SessionTest,
                       TITLE, run_tests, wait_for)
 
-WHOLE_RUN_TIMEOUT = 150
+WHOLE_RUN_TIMEOUT = 240
 BINARY = None
 
 # The box of each quantity by its name in words, and the name in words of
@@ -54,6 +54,7 @@ EVENTS = ("object:text-changed:insert", "object:property-change:accessible-descr
 
 pyatspi = None
 GLib = None
+BOUNDARIES = ()
 
 
 def start_session_bus(session):
@@ -94,6 +95,10 @@ def connect_to_session(session):
     except ImportError as error:
         raise Failure(f"{error}: run with /usr/bin/python3; scripts/setup installs python3-pyatspi") from None
     pyatspi, GLib = loaded, glib
+    global BOUNDARIES
+    BOUNDARIES = (pyatspi.TEXT_BOUNDARY_CHAR, pyatspi.TEXT_BOUNDARY_WORD_START, pyatspi.TEXT_BOUNDARY_WORD_END,
+                  pyatspi.TEXT_BOUNDARY_SENTENCE_START, pyatspi.TEXT_BOUNDARY_SENTENCE_END,
+                  pyatspi.TEXT_BOUNDARY_LINE_START, pyatspi.TEXT_BOUNDARY_LINE_END)
 
 
 def pumped(probe):
@@ -251,6 +256,59 @@ class AccessibleWindowTest(SessionTest):
             # Nor do the hidden boxes explain results they no longer show.
             self.assertNotIn("termini", description_of(boxes[name]))
 
+        program.click(BUTTON2)
+        self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
+
+    def ask_every_text_query(self, node):
+        """Asks node every text query at every boundary and at the offsets
+        that matter, and checks that each answer is a place in its text. A
+        query the program does not answer fails on AT-SPI's own timeout."""
+        try:
+            text = node.queryText()
+        except NotImplementedError:
+            return 0
+        whole = text.getText(0, -1)
+        count = len(whole)
+        asked = 0
+        for offset in sorted({-1, 0, 1, count // 2, count - 1, count, count + 1}):
+            for boundary in BOUNDARIES:
+                for query in (text.getTextBeforeOffset, text.getTextAtOffset, text.getTextAfterOffset):
+                    with self.subTest(node=node.name, offset=offset, boundary=boundary, query=query.__name__):
+                        content, start, end = query(offset, boundary)
+                        asked += 1
+                        if start == -1:
+                            self.assertEqual((content, end), ("", -1))
+                            continue
+                        self.assertLessEqual(0, start)
+                        self.assertLessEqual(start, end)
+                        self.assertLessEqual(end, count)
+                        self.assertEqual(content, whole[start:end])
+            text.getCharacterAtOffset(offset)
+        return asked
+
+    def test_every_text_query_of_every_object_is_answered(self):
+        # The entry, the results, the labels, the buttons, the notification
+        # and the error box: a screen reader may ask any of them for the
+        # character, word, sentence or line at an offset.
+        program, frame = self.start("queries.log")
+        self.press(program, "0x")
+        self.wait_for_event("the error box", lambda e: e.type == "focus:" and e.source.name == "OK")
+        alert = next(window for window in self.windows(program) if window.getRole() == pyatspi.ROLE_ALERT)
+        asked = sum(self.ask_every_text_query(node) for node in descendants(alert))
+        self.session.run("xdotool", "key", "Return")
+
+        self.press(program, "0,3")
+        boxes = self.boxes(frame)
+        wait_for("the results", STEP_TIMEOUT, pumped(lambda: text_of(boxes["Varianza"]) == RESULTS["Varianza"]))
+        with_text = [node.name for node in [frame, *descendants(frame)] if self.ask_every_text_query(node)]
+        self.assertEqual(sorted(with_text), sorted(BOXES))
+        self.assertEqual(asked, 0)
+
+        # And the program still answers: a word, and then a press.
+        self.assertEqual(boxes["p"].queryText().getTextAtOffset(-1, pyatspi.TEXT_BOUNDARY_WORD_START), ("0,3", 0, 3))
+        self.press(program, "0,5")
+        wait_for("the new results", STEP_TIMEOUT, pumped(lambda: text_of(boxes["M di X"]) == "2"),
+                 lambda: text_of(boxes["M di X"]))
         program.click(BUTTON2)
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
 

@@ -11,15 +11,17 @@ each text it is given to a file: that file is what Orca says, utterance by
 utterance, and nothing sounds. Then runs the program, drives it from the
 keyboard with xdotool as a blind user does, and waits for Orca's words after
 each key: the window and its explanation, the empty boxes, the results after
-a press, each result whole, the error box, the keys of a long press, and
-the window's notation in words, not symbol by symbol, up to a review of the
-window line by line.
+a press, each result whole, the words of the entry read by Ctrl and the
+arrows, the error box, the keys of a long press, and the window's notation
+in words, not symbol by symbol, up to a review of the window line by line.
 
 Runs with Debian's own Python, like accessibility_e2e.py.
 """
 
+import os
 import re
 import sys
+import time
 
 from accessibility_e2e import start_session_bus
 from xsession import BUTTON1, Failure, Program, SessionTest, run_tests, wait_for
@@ -35,7 +37,19 @@ LONG_PRESS_TIMEOUT = 120.0
 # More than the window has lines, for a review that misses a caption.
 REVIEW_LINES = 16
 
+# How long a person listens after a key before the next one, where Orca
+# still has moves of the cursor to present.
+LISTENING_PAUSE = 1.5
+
 ANNOUNCED = "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"
+
+# Orca refuses to start while another Orca of the same user runs anywhere on
+# the machine (it looks with pgrep), so two runs of this test, or a user's own
+# screen reader, would stop it. It runs in a process namespace of its own,
+# where it sees only its own processes; a user who is not root maps itself to
+# root in a user namespace to make one.
+OWN_PROCESS_VIEW = ("unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
+                    *(() if os.getuid() == 0 else ("--user", "--map-root-user")))
 
 # No sound, and the generic output module as the only one. Symbols are put
 # into words by speech-dispatcher's own rules, as Debian configures it ("("
@@ -120,7 +134,7 @@ class ScreenReaderTest(SessionTest):
             cls.speech = Speech(spoken)
             # Default settings, kept in memory: nothing of the caller's, and
             # nothing written.
-            session.start(["orca"], "orca.log",
+            session.start([*OWN_PROCESS_VIEW, "orca"], "orca.log",
                           {"LANG": "it_IT.UTF-8", "LC_ALL": "it_IT.UTF-8", "GSETTINGS_BACKEND": "memory"})
             wait_for("Orca's first words", ORCA_START_TIMEOUT,
                      lambda: "Lettore schermo attivo." in cls.speech.lines(),
@@ -146,6 +160,31 @@ class ScreenReaderTest(SessionTest):
     def tab(self, expected, key="Tab"):
         self.key(key)
         return self.speech.wait_for_line(expected)
+
+    def to_the_start_of_the_entry(self):
+        """Home, as a person does who has heard the last key: a pause to
+        listen first, then Home and Orca's word for the first character.
+        Orca presents the moves of the cursor after the keys, each where the
+        cursor is when its turn comes, and passes over a move to where it has
+        just read: a move left over from typing, presented after the next
+        key, would take that key's place and silence it."""
+        time.sleep(LISTENING_PAUSE)
+        self.key("Home")
+        self.speech.wait_for_line("0")
+        time.sleep(LISTENING_PAUSE)
+
+    def move_by_word(self, arrow, says):
+        """Ctrl with an arrow, as a person gives it: Ctrl held until Orca has
+        said the word where the cursor lands. Orca takes a move of the cursor
+        for a move by word only while Ctrl is down when it comes to present
+        it; a Ctrl let go at once, as xdotool's own combination does, leaves
+        Orca to read the move as one by character."""
+        self.session.run("xdotool", "keydown", "Control_L")
+        try:
+            self.key(arrow)
+            self.speech.wait_for(repr(says), lambda line: line == says)
+        finally:
+            self.session.run("xdotool", "keyup", "Control_L")
 
     def enter_and_reach_calcola(self, entry):
         """Types p once the entry is read, hears its last character, and tabs
@@ -214,6 +253,37 @@ class ScreenReaderTest(SessionTest):
                 self.assertLessEqual(len([line for line in walked if value_alone.search(line)]), 2, walked)
         self.quit()
 
+    def test_moving_by_word_reads_each_word_and_the_program_answers(self):
+        self.start("words.log")
+        self.speech.wait_for_line("p testo.")
+        self.type("0,3 0,5")
+        self.speech.wait_for_line("5")
+        self.to_the_start_of_the_entry()
+        # From the start to the end of the entry, word by word, and back:
+        # each move asks the program for the word at the cursor, and Orca
+        # says the number there whole.
+        for arrow, word in (("Right", "0,3"), ("Right", "0,5"), ("Left", "0,5"), ("Left", "0,3")):
+            with self.subTest(arrow=arrow, word=word):
+                self.move_by_word(arrow, word)
+        # Then a press, and back to the entry: to its end and back, and Tab
+        # on to the first result, which Orca reads by its name: the program
+        # still answers.
+        self.key("ctrl+a")
+        self.type("0,3")
+        self.speech.wait_for_line("3")
+        self.tab("Calcola pulsante.")
+        self.key("space")
+        self.speech.wait_for_line(f"notifica {ANNOUNCED}.")
+        self.tab("Esci pulsante.")
+        self.tab("0,3 selezionato.")
+        self.to_the_start_of_the_entry()
+        for arrow in ("Right", "Left"):
+            with self.subTest(arrow=arrow, word="0,3"):
+                self.move_by_word(arrow, "0,3")
+        self.tab("M di X testo.")
+        self.speech.wait_for_line("3,33333 selezionato.")
+        self.quit()
+
     def test_error_box_is_read(self):
         self.start("error.log")
         self.enter_and_reach_calcola("0.5")
@@ -273,7 +343,7 @@ class ScreenReaderTest(SessionTest):
 
     def test_notation_heard_in_words(self):
         heard = len(self.speech.lines())
-        self.start("words.log")
+        self.start("notation.log")
         self.speech.wait_for_line(
             "Valor medio M di X delle prove da effettuare perché si verifichi un evento di probabilità p.")
         self.enter_and_reach_calcola("0,3")

@@ -14,8 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -35,6 +42,172 @@ protected:
         return nullptr;
     }
 };
+
+// Ends the test program, naming the query, when a query has not returned
+// within the limit: a query that never returns would otherwise hold the test
+// run until the test's own timeout, with no word of which query it was. The
+// queries run on the window's thread, where a screen reader's queries run.
+class QueryDeadline {
+public:
+    explicit QueryDeadline(std::chrono::seconds limit)
+        : m_limit(limit)
+        , m_watcher([this] { watch(); })
+    {
+    }
+
+    ~QueryDeadline()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_one();
+        m_watcher.join();
+    }
+
+    QueryDeadline(const QueryDeadline &) = delete;
+    QueryDeadline &operator=(const QueryDeadline &) = delete;
+
+    template <typename Query>
+    auto operator()(std::string what, Query &&query)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_query = std::move(what);
+            ++m_started;
+        }
+        m_changed.notify_one();
+        auto answer = query();
+        {
+            std::lock_guard lock(m_mutex);
+            m_query.clear();
+        }
+        return answer;
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stopping) {
+            if (m_query.empty()) {
+                m_changed.wait(lock);
+                continue;
+            }
+            const auto started = m_started;
+            if (!m_changed.wait_for(
+                    lock, m_limit, [&] { return m_stopping || m_started != started || m_query.empty(); })) {
+                std::fprintf(stderr, "FAILED: no answer within %lld s to %s\n", static_cast<long long>(m_limit.count()),
+                    m_query.c_str());
+                std::fflush(stderr);
+                std::_Exit(EXIT_FAILURE);
+            }
+        }
+    }
+
+    const std::chrono::seconds m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_query;
+    unsigned long m_started = 0;
+    bool m_stopping = false;
+    std::thread m_watcher;
+};
+
+// Every object of the window that answers text queries.
+void collectTextObjects(QAccessibleInterface *object, std::vector<QAccessibleInterface *> &found)
+{
+    if (object->textInterface() != nullptr)
+        found.push_back(object);
+    for (int index = 0; index < object->childCount(); ++index) {
+        if (QAccessibleInterface *child = object->child(index))
+            collectTextObjects(child, found);
+    }
+}
+
+// Asks every text query of every kind at every offset that matters, and
+// checks that each answer is a place in the text holding the text returned.
+void askEveryTextQuery(QueryDeadline &deadline, QAccessibleInterface *object)
+{
+    QAccessibleTextInterface *text = object->textInterface();
+    const QString whole = text->text(0, text->characterCount());
+    const int count = static_cast<int>(whole.size());
+    const QAccessible::TextBoundaryType kinds[]
+        = {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+            QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary};
+    using Query = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int *, int *) const;
+    const struct {
+        Query query;
+        const char *name;
+    } queries[] = {
+        {&QAccessibleTextInterface::textBeforeOffset, "textBeforeOffset"},
+        {&QAccessibleTextInterface::textAtOffset, "textAtOffset"},
+        {&QAccessibleTextInterface::textAfterOffset, "textAfterOffset"},
+    };
+    for (const int offset : {-2, -1, 0, 1, count / 2, count - 1, count, count + 1}) {
+        for (const QAccessible::TextBoundaryType kind : kinds) {
+            for (const auto &q : queries) {
+                const std::string what = q.name + std::string("(") + std::to_string(offset) + ", boundary "
+                    + std::to_string(kind) + ") of " + object->text(QAccessible::Name).toStdString() + " holding \""
+                    + whole.left(40).toStdString() + "\"";
+                SCOPED_TRACE(what);
+                int start = -1;
+                int end = -1;
+                const QString answer = deadline(what, [&] { return (text->*q.query)(offset, kind, &start, &end); });
+                if (start == -1) {
+                    EXPECT_EQ(end, -1);
+                    EXPECT_TRUE(answer.isEmpty());
+                    continue;
+                }
+                ASSERT_LE(0, start);
+                ASSERT_LE(start, end);
+                ASSERT_LE(end, count);
+                EXPECT_EQ(answer, whole.mid(start, end - start));
+            }
+        }
+    }
+}
+
+TEST_F(AccessibilityTest, EveryTextQueryOfEveryObjectReturnsAPlaceInItsText)
+{
+    QueryDeadline deadline(std::chrono::seconds(20));
+    QString longEntry;
+    for (int index = 0; index < 4000; ++index)
+        longEntry += index % 7 == 6 ? QChar(u' ') : QChar(u'0' + index % 10);
+    const QString texts[] = {QStringLiteral("0,3"), QString(), QStringLiteral("-161973000"),
+        QStringLiteral("2,22222218889084E15"), QStringLiteral(" 0,3  1e-5 "), longEntry};
+    for (const QString &shown : texts) {
+        for (QLineEdit *box : std::initializer_list<QLineEdit *> {form->Edit1, form->Edit2, form->Edit3, form->Edit4})
+            box->setText(shown);
+        std::vector<QAccessibleInterface *> objects;
+        collectTextObjects(accessible(form.get()), objects);
+        // The four boxes; labels, buttons and the notification answer no
+        // text queries, so a screen reader never asks them.
+        ASSERT_EQ(objects.size(), 4U);
+        for (QAccessibleInterface *object : objects)
+            askEveryTextQuery(deadline, object);
+    }
+}
+
+// A number is one word with its sign, separator and exponent, read whole
+// from wherever the cursor stands in it, and at its end.
+TEST_F(AccessibilityTest, EachNumberIsOneWord)
+{
+    for (const char *number : {"0,3", "-161973000", "2,22222218889084E15"}) {
+        SCOPED_TRACE(number);
+        form->Edit2->setText(QLatin1String(number));
+        QAccessibleTextInterface *text = accessible(form->Edit2)->textInterface();
+        const int count = static_cast<int>(qstrlen(number));
+        for (int offset = -1; offset <= count; ++offset) {
+            int start = -1;
+            int end = -1;
+            EXPECT_EQ(text->textAtOffset(offset, QAccessible::WordBoundary, &start, &end), QLatin1String(number))
+                << "at " << offset;
+            EXPECT_EQ(start, 0);
+            EXPECT_EQ(end, count);
+        }
+    }
+}
 
 TEST_F(AccessibilityTest, WindowIsAFrameNamedByItsCaption)
 {

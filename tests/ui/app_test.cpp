@@ -13,7 +13,7 @@ namespace {
 
 using namespace varianza::ui;
 
-TEST(StartUp, CLibraryNumbersStayInTheCLocaleAndTheFloatingPointModeHolds)
+TEST(AppTest, CLibraryNumbersStayInTheCLocaleAndTheFloatingPointModeHolds)
 {
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
     EXPECT_TRUE(varianza::floatingPointModeIsSet());

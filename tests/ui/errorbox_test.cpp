@@ -15,7 +15,7 @@ namespace {
 
 using namespace varianza::ui;
 
-TEST(ErrorBox, ShowsTheMessageWithAPeriodUnderTheTitle)
+TEST(ErrorBoxTest, ShowsTheMessageWithAPeriodUnderTheTitle)
 {
     const struct {
         const char *name;
@@ -31,7 +31,8 @@ TEST(ErrorBox, ShowsTheMessageWithAPeriodUnderTheTitle)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ErrorBoxWatcher watcher;
-        runGuarded(c.handler);
+        ErrorGuard guard;
+        guard.run(c.handler);
         ASSERT_EQ(watcher.seen.size(), 1U);
         EXPECT_EQ(watcher.seen[0].text, QString::fromLatin1(c.text));
         EXPECT_EQ(watcher.seen[0].caption, QStringLiteral("Varianza"));
@@ -41,26 +42,45 @@ TEST(ErrorBox, ShowsTheMessageWithAPeriodUnderTheTitle)
     }
 }
 
-TEST(ErrorBox, LatinOneMessageBytesShownAsTheirCharacters)
+TEST(ErrorBoxTest, LatinOneMessageBytesShownAsTheirCharacters)
 {
     ErrorBoxWatcher watcher;
-    runGuarded([] { throw varianza::EConvertError("'probabilit\xe0' is not a valid floating point value"); });
+    ErrorGuard guard;
+    guard.run([] { throw varianza::EConvertError("'probabilit\xe0' is not a valid floating point value"); });
     ASSERT_EQ(watcher.seen.size(), 1U);
     EXPECT_EQ(watcher.seen[0].text, QStringLiteral("'probabilità' is not a valid floating point value."));
 }
 
-TEST(ErrorBox, SilentAbortAndNormalReturnShowNothing)
+TEST(ErrorBoxTest, SilentAbortAndNormalReturnShowNothing)
 {
     ErrorBoxWatcher watcher;
+    ErrorGuard guard;
     bool ran = false;
-    runGuarded([&] { ran = true; });
-    runGuarded([] { throw varianza::EAbort(); });
+    guard.run([&] { ran = true; });
+    guard.run([] { throw varianza::EAbort(); });
     QCoreApplication::processEvents();
     EXPECT_TRUE(ran);
     EXPECT_TRUE(watcher.seen.empty());
 }
 
-TEST(ErrorBox, ReleasesTheMouseGrab)
+// Held input delivered after a press is dropped once one of its events led
+// to an error box: the count of a window's guard is what tells.
+TEST(ErrorBoxTest, GuardCountsTheBoxesItShowsAndNoOthers)
+{
+    ErrorBoxWatcher watcher;
+    ErrorGuard guard;
+    guard.run([] {});
+    guard.run([] { throw varianza::EAbort(); });
+    EXPECT_EQ(guard.boxesShown(), 0U);
+    guard.run([] { throw varianza::EOverflow(); });
+    guard.run([] { throw std::runtime_error("Out of memory"); });
+    EXPECT_EQ(guard.boxesShown(), 2U);
+    const ErrorGuard otherWindows;
+    EXPECT_EQ(otherWindows.boxesShown(), 0U);
+    EXPECT_EQ(watcher.seen.size(), 2U);
+}
+
+TEST(ErrorBoxTest, ReleasesTheMouseGrab)
 {
     QWidget widget;
     widget.show();
@@ -69,7 +89,8 @@ TEST(ErrorBox, ReleasesTheMouseGrab)
         ErrorBoxWatcher watcher;
         widget.grabMouse();
         ASSERT_EQ(QWidget::mouseGrabber(), &widget);
-        runGuarded([silent] {
+        ErrorGuard guard;
+        guard.run([silent] {
             if (silent)
                 throw varianza::EAbort();
             throw varianza::EConvertError("x");

@@ -205,7 +205,7 @@ TEST_F(LocaleWindowTest, EveryLocaleGivesASeparatorThePressReadsAndWrites)
     EXPECT_EQ(form->decimalSeparator(), ','); // the tests' Italian again
 }
 
-TEST(Locale, OnlyCharacterOfTheLocaleTextWhenLatinOneOrPoint)
+TEST(LocaleTest, OnlyCharacterOfTheLocaleTextWhenLatinOneOrPoint)
 {
     const struct {
         const char *text;
@@ -247,13 +247,13 @@ TEST_F(LocaleWindowTest, SeparatorReloadedWhenTheRegionalSettingsChange)
     EXPECT_EQ(form->decimalSeparator(), ','); // the tests run in Italian
 }
 
-TEST(Locale, LocaleTheSystemLacksGivesThePoint)
+TEST(LocaleTest, LocaleTheSystemLacksGivesThePoint)
 {
     ASSERT_FALSE(systemHasLocale("zz_ZZ.UTF-8"));
     EXPECT_EQ(localeDecimalSeparator("zz_ZZ.UTF-8"), '.');
 }
 
-TEST(Locale, UserLocaleFromLcAllThenLcNumericThenLang)
+TEST(LocaleTest, UserLocaleFromLcAllThenLcNumericThenLang)
 {
     const struct {
         const char *lcAll;

@@ -35,6 +35,7 @@
 
 namespace {
 
+using varianza::ui::ErrorGuard;
 using varianza::ui::Press;
 
 // Input as the window system hands it to a window: each call delivers its
@@ -183,12 +184,13 @@ protected:
     void paintEvent(QPaintEvent *) override { ++paints; }
 };
 
-TEST(PressMachinery, WindowIsServedWhileTheArithmeticRuns)
+TEST(PressMachineryTest, WindowIsServedWhileTheArithmeticRuns)
 {
     PaintedWidget window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    Press press(&window);
+    ErrorGuard guard;
+    Press press(guard, &window);
     const auto gate = std::make_shared<Gate>();
     std::thread::id workerThread;
     int shown = 0;
@@ -223,12 +225,13 @@ TEST(PressMachinery, WindowIsServedWhileTheArithmeticRuns)
 
 // The unit's precision belongs to each thread: a worker that took the
 // window thread's mode as it found it would sum with 53 bits here.
-TEST(PressMachinery, WorkerSetsTheFloatingPointModeItself)
+TEST(PressMachineryTest, WorkerSetsTheFloatingPointModeItself)
 {
 #ifdef VARIANZA_TEST_X87
     const varianza::Extended p = *varianza::parseExtended("0,01", ',');
     QObject owner;
-    Press press(&owner);
+    ErrorGuard guard;
+    Press press(guard, &owner);
     std::optional<varianza::ResultTriple> results;
     fpu_control_t programMode;
     _FPU_GETCW(programMode);

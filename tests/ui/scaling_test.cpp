@@ -6,7 +6,7 @@ namespace {
 
 using namespace varianza::ui;
 
-TEST(Scaling, FactorFromResolutionAndMeasuredHeight)
+TEST(ScalingTest, FactorFromResolutionAndMeasuredHeight)
 {
     const struct {
         int dpi;
@@ -27,7 +27,7 @@ TEST(Scaling, FactorFromResolutionAndMeasuredHeight)
     }
 }
 
-TEST(Scaling, DefaultFontHeightAndMeasurementInStoredTerms)
+TEST(ScalingTest, DefaultFontHeightAndMeasurementInStoredTerms)
 {
     EXPECT_EQ(defaultFontHeightAt(96), 11);
     EXPECT_EQ(defaultFontHeightAt(120), 14); // 13.75
@@ -40,7 +40,7 @@ TEST(Scaling, DefaultFontHeightAndMeasurementInStoredTerms)
     EXPECT_EQ(measuredTextHeight(17, 14), 16); // 15.79
 }
 
-TEST(Scaling, EdgesScaledAndSizesTakenFromThem)
+TEST(ScalingTest, EdgesScaledAndSizesTakenFromThem)
 {
     const ScaleRatio factor(16, 13);
     // Edit1: 144, 184, 129 x 32 -> edges 177.2, 226.5, 336, 265.8

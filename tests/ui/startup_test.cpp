@@ -9,7 +9,7 @@ namespace {
 using namespace varianza::ui;
 using Action = CommandLineRequest::Action;
 
-TEST(CommandLine, ReadsItsOwnOptionsAndLetsQtsOwnPass)
+TEST(StartupTest, ReadsItsOwnOptionsAndLetsQtsOwnPass)
 {
     const struct {
         QStringList arguments;
@@ -50,7 +50,7 @@ TEST(CommandLine, ReadsItsOwnOptionsAndLetsQtsOwnPass)
     }
 }
 
-TEST(CommandLine, HelpHidesQtsOptionsAndSaysWhatTheProgramDoes)
+TEST(StartupTest, HelpHidesQtsOptionsAndSaysWhatTheProgramDoes)
 {
     const QString help = readCommandLine({QStringLiteral("varianza"), QStringLiteral("--help")}).text;
     EXPECT_TRUE(help.contains(QStringLiteral("evento di probabilità p"))) << help.toStdString();

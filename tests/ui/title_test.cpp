@@ -6,7 +6,7 @@ namespace {
 
 using namespace varianza::ui;
 
-TEST(Title, FileNameUpToTheFirstDotWithTheRestInLowerCase)
+TEST(TitleTest, FileNameUpToTheFirstDotWithTheRestInLowerCase)
 {
     const struct {
         const char *path;

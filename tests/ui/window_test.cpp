@@ -532,6 +532,36 @@ TEST_F(WindowTest, EnterAndEscapeInAnEditBoxDoNothing)
     EXPECT_FALSE(form->Button2->autoDefault());
 }
 
+// Ctrl with the arrows moves by whole numbers, the words a screen reader
+// reads at the cursor; with Shift it selects them.
+TEST_F(WindowTest, CtrlArrowsMoveTheCursorByWholeNumbers)
+{
+    QTest::keyClicks(form->Edit1, QStringLiteral("  0,3 -1,5E-2"));
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+        int cursor;
+        const char *selected;
+    } steps[] = {
+        {Qt::ControlModifier, Qt::Key_Left, 6, ""},
+        {Qt::ControlModifier, Qt::Key_Left, 2, ""},
+        {Qt::ControlModifier, Qt::Key_Left, 0, ""},
+        {Qt::ControlModifier, Qt::Key_Left, 0, ""},
+        {Qt::ControlModifier, Qt::Key_Right, 2, ""},
+        {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Right, 6, "0,3 "},
+        {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Right, 13, "0,3 -1,5E-2"},
+        {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Left, 6, "0,3 "},
+        {Qt::ControlModifier, Qt::Key_Right, 13, ""},
+        {Qt::ControlModifier, Qt::Key_Right, 13, ""},
+    };
+    for (const auto &step : steps) {
+        QTest::keyClick(form->Edit1, step.key, step.modifiers);
+        EXPECT_EQ(form->Edit1->cursorPosition(), step.cursor);
+        EXPECT_EQ(form->Edit1->selectedText(), QLatin1String(step.selected));
+    }
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("  0,3 -1,5E-2"));
+}
+
 TEST_F(WindowTest, FocusedButtonPressedBySpaceOrEnter)
 {
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
@@ -648,7 +678,7 @@ TEST_F(WindowTest, ScrollBarsOnlyWhenTheClientAreaIsSmallerThanThePage)
     EXPECT_EQ(form->Label11->mapTo(form.get(), QPoint(426, 0)).x(), area->viewport()->width());
 }
 
-TEST(WindowScaling, At120DpiEveryEdgeAndFontGrowsByTheMeasuredFactor)
+TEST(WindowScalingTest, At120DpiEveryEdgeAndFontGrowsByTheMeasuredFactor)
 {
     TForm1 form(120);
     const varianza::ui::ScaleRatio factor = form.scaling();

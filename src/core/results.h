@@ -1,0 +1,46 @@
+#pragma once
+
+// What a press produces: the three result boxes it writes, and the rounded
+// results with what they are explained by. The calculation makes them
+// (calculation.h) and the explanation reads them (explanation.h).
+
+#include "extended.h"
+
+#include <array>
+#include <cstdint>
+
+namespace varianza {
+
+enum class ResultBox { MeanX, MeanX2, Variance };
+
+// The boxes in the window's order, top to bottom: what a loop over the
+// results goes through.
+inline constexpr std::array<ResultBox, 3> kResultBoxes {ResultBox::MeanX, ResultBox::MeanX2, ResultBox::Variance};
+
+// The three rounded results, in the order of the boxes, and what they are
+// explained with: the p they were computed for and the loop passes of its
+// two sums.
+struct ResultTriple {
+    Extended meanX;
+    Extended meanX2;
+    Extended variance;
+    Extended p;
+    std::int32_t meanXPasses;
+    std::int32_t meanX2Passes;
+};
+
+// The rounded result a box shows.
+inline Extended shownResult(ResultBox box, const ResultTriple &results)
+{
+    switch (box) {
+    case ResultBox::MeanX:
+        return results.meanX;
+    case ResultBox::MeanX2:
+        return results.meanX2;
+    case ResultBox::Variance:
+        break;
+    }
+    return results.variance;
+}
+
+} // namespace varianza
