@@ -73,8 +73,8 @@ public:
     }
 
     // The box is read by its own name: it does not name the label in front
-    // of it, whose caption a screen reader would read in its place, symbol
-    // by symbol. The label still names the box it labels.
+    // of it, whose whole caption a screen reader would read in its place.
+    // The label still names the box it labels.
     QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation match) const override
     {
         auto related = QAccessibleWidget::relations(match);

@@ -16,11 +16,11 @@
 // Each edit box carries the name of its quantity, "p", "M di X", "M di X al
 // quadrato" or "Varianza", which is what a screen reader reads it by: the
 // label in front of it says that it labels the box, but the box does not
-// point back to it, since a screen reader would read the caption
-// "Varianza=M(X^2)-M(X)^2=" in place of the name, symbol by symbol. Its text
-// is reported as one run from its first character to its last, so that a
-// screen reader reads the whole value. A result box's description is the
-// explanation of its result, in words.
+// point back to it, since a screen reader would read the whole caption,
+// "Varianza uguale a M di X al quadrato meno il quadrato di M di X", in
+// place of the name. Its text is reported as one run from its first
+// character to its last, so that a screen reader reads the whole value. A
+// result box's description is the explanation of its result, in words.
 //
 // After a press the result boxes announce their new texts, and the window
 // announces the three results with their names:

@@ -211,7 +211,7 @@ class AccessibleWindowTest(SessionTest):
                 box = boxes[name]
                 self.assertIn(pyatspi.STATE_EDITABLE, states(box))
                 # The label says it labels the box; the box is read by its own
-                # name, not by the caption, a formula read symbol by symbol.
+                # name, not by the label's whole caption.
                 self.assertEqual(related(box, pyatspi.RELATION_LABELLED_BY), [])
                 label = self.control(frame, pyatspi.ROLE_LABEL, label_name)
                 self.assertEqual(related(label, pyatspi.RELATION_LABEL_FOR), [name])
