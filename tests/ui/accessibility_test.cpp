@@ -285,9 +285,8 @@ TEST_F(AccessibilityTest, EnteringAnEmptyBoxReportsNoCursorMove)
 }
 
 // Each box is read by its quantity's name, in words: the label in front of
-// it says it labels the box, but the box names no label, whose caption
-// ("Varianza=M(X^2)-M(X)^2=") a screen reader would read in place of the
-// name.
+// it says it labels the box, but the box names no label, whose whole caption
+// a screen reader would read in place of the name.
 TEST_F(AccessibilityTest, EachBoxNamedByItsQuantityAndLabelledByItsLabel)
 {
     const struct {
