@@ -1,6 +1,7 @@
 #include "ui/accessibility.h"
 
 #include "ui/controls.h"
+#include "ui/spoken.h"
 #include "ui/textunits.h"
 
 #include <QAccessibleObject>
@@ -36,8 +37,9 @@ QAccessibleInterface *frameInterface(QObject *object)
 // run of attributes from its first character to its last. Qt 6.4 reports a
 // run of no characters at every offset, and a screen reader that reads a
 // value run by run then leaves out its last character ("3,3333" for
-// "3,33333"). Its description is only the one given to it: Qt would fall
-// back on the tooltip, which for a result box repeats the value.
+// "3,33333"). Its description is only the one given to it, in words: Qt
+// would fall back on the tooltip, which for a result box repeats the value,
+// and the explanation is given in the notation the tooltip shows.
 class EditBoxInterface : public QAccessibleWidget,
                          public QAccessibleTextInterface,
                          public QAccessibleEditableTextInterface {
@@ -64,15 +66,15 @@ public:
         case QAccessible::Value:
             return box()->text();
         case QAccessible::Description:
-            return box()->accessibleDescription();
+            return spokenForm(box()->accessibleDescription());
         default:
             return QAccessibleWidget::text(kind);
         }
     }
 
     // The box is read by its own name: it does not name the label in front
-    // of it, whose caption a screen reader would read in its place, symbol
-    // by symbol. The label still names the box it labels.
+    // of it, whose whole caption a screen reader would read in its place.
+    // The label still names the box it labels.
     QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation match) const override
     {
         auto related = QAccessibleWidget::relations(match);
@@ -339,11 +341,15 @@ void describeForAssistiveTechnology(const AccessibleWindow &window)
     for (const NamedBox &named : {window.entry, window.results[0], window.results[1], window.results[2]}) {
         // The captions hold no '&', so the buddy brings no shortcut key.
         named.label->setBuddy(named.box);
-        named.box->setAccessibleName(named.name);
+        named.box->setAccessibleName(spokenForm(named.name));
     }
+    // A screen reader reviewing the window reads each caption by its
+    // accessible name; the captions are fixed.
+    for (QLabel *label : window.window->findChildren<QLabel *>())
+        label->setAccessibleName(spokenForm(label->text()));
     // What the window is for and the range of p, read when the window comes
     // to the front.
-    window.window->setAccessibleDescription(window.purpose);
+    window.window->setAccessibleDescription(spokenForm(window.purpose));
     new ResultsNotice(window.window);
     new StaleResultsWatcher(window);
 }
@@ -351,6 +357,7 @@ void describeForAssistiveTechnology(const AccessibleWindow &window)
 QString resultsAnnouncement(const AccessibleWindow &window)
 {
     QStringList parts;
+    // The names are in words already; a value is read as the box shows it.
     for (const NamedBox &result : window.results)
         parts << result.box->accessibleName() + QLatin1Char(' ') + result.box->text();
     return parts.join(QStringLiteral(", "));

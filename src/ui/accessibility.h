@@ -4,21 +4,27 @@
 // bridge (AT-SPI on Linux); nothing here changes what the window shows or
 // how its keys work.
 //
+// Whatever is written in the window's notation goes out in words, as a
+// teacher reads it aloud (spoken.h): the names, the descriptions and the
+// captions' names. What the window shows, tooltips included, and the values
+// stay as they are, so that a value is heard as the box shows it.
+//
 // The window is a frame named by its caption, and described by the
 // explanation its labels give, with the valid range of p:
-//   "Valor medio M(X) delle prove da effettuare perché si verifichi un evento
-//    di probabilità p. (Attenzione, 0<p<1)"
-// Each edit box carries the name of its quantity, "p", "M(X)", "M(X^2)" or
-// "Varianza", which is what a screen reader reads it by: the label in front
-// of it says that it labels the box, but the box does not point back to it,
-// since a screen reader would read the caption "Varianza=M(X^2)-M(X)^2=" in
-// place of the name, symbol by symbol. Its text is reported as one run from
-// its first character to its last, so that a screen reader reads the whole
-// value.
+//   "Valor medio M di X delle prove da effettuare perché si verifichi un
+//    evento di probabilità p. Attenzione, 0 minore di p minore di 1"
+// Each edit box carries the name of its quantity, "p", "M di X", "M di X al
+// quadrato" or "Varianza", which is what a screen reader reads it by: the
+// label in front of it says that it labels the box, but the box does not
+// point back to it, since a screen reader would read the whole caption,
+// "Varianza uguale a M di X al quadrato meno il quadrato di M di X", in
+// place of the name. Its text is reported as one run from its first
+// character to its last, so that a screen reader reads the whole value. A
+// result box's description is the explanation of its result, in words.
 //
 // After a press the result boxes announce their new texts, and the window
 // announces the three results with their names:
-//   "M(X) 3,33333, M(X^2) 18,88889, Varianza 7,77778"
+//   "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"
 // through a notification of its own that shows up on the accessibility bus
 // (a screen reader speaks a notification when it appears, wherever the focus
 // is), and "Calcola", where the focus is after a click or a key on it, takes
@@ -40,7 +46,8 @@ namespace varianza::ui {
 
 class EditBox;
 
-// An edit box, the label in front of it and the name of its quantity.
+// An edit box, the label in front of it and the name of its quantity, in
+// the window's notation.
 struct NamedBox {
     QLabel *label;
     EditBox *box;
@@ -62,8 +69,8 @@ struct AccessibleWindow {
 // The first call installs them; later calls must name the same class.
 void installAccessibleInterfaces(const QMetaObject &windowClass);
 
-// Names the boxes, ties each label to its box, describes the window and
-// makes the notification of the results.
+// Names the boxes and the labels, ties each label to its box, describes the
+// window and makes the notification of the results.
 void describeForAssistiveTechnology(const AccessibleWindow &window);
 
 // The results the window shows, each after its box's name.

@@ -25,24 +25,28 @@ from xsession import (BUTTON1, BUTTON2, EDIT1, Failure, LOCALE, Program, START_T
 WHOLE_RUN_TIMEOUT = 240
 BINARY = None
 
-# The box of each quantity and the caption of the label in front of it.
+# The box of each quantity by its name in words, and the name in words of
+# the label in front of it (whose caption is "p=", "M(X)=", "M(X^2)=" and
+# "Varianza=M(X^2)-M(X)^2=").
 BOXES = {
-    "p": "p=",
-    "M(X)": "M(X)=",
-    "M(X^2)": "M(X^2)=",
-    "Varianza": "Varianza=M(X^2)-M(X)^2=",
+    "p": "p",
+    "M di X": "M di X",
+    "M di X al quadrato": "M di X al quadrato",
+    "Varianza": "Varianza uguale a M di X al quadrato meno il quadrato di M di X",
 }
-RESULT_NAMES = ("M(X)", "M(X^2)", "Varianza")
-RESULTS = {"M(X)": "3,33333", "M(X^2)": "18,88889", "Varianza": "7,77778"}
-ANNOUNCED = "M(X) 3,33333, M(X^2) 18,88889, Varianza 7,77778"
-# What each result box explains of its result, as its description.
+RESULT_NAMES = ("M di X", "M di X al quadrato", "Varianza")
+RESULTS = {"M di X": "3,33333", "M di X al quadrato": "18,88889", "Varianza": "7,77778"}
+ANNOUNCED = "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"
+# What each result box explains of its result, in words, as its description.
 EXPLAINED = {
-    "M(X)": "Somma dei primi 58 termini della serie.\n"
-            "Valore esatto 1/p = 3,33333333333333; differenza 0 ai cinque decimali.",
-    "M(X^2)": "Somma dei primi 71 termini della serie.\n"
-              "Valore esatto (2 - p)/p\u00b2 = 18,8888888888889; differenza 0 ai cinque decimali.",
-    "Varianza": "Da M(X) (58 termini) e M(X^2) (71 termini).\n"
-                "Valore esatto (1 - p)/p\u00b2 = 7,77777777777778; differenza 0 ai cinque decimali.",
+    "M di X": "Somma dei primi 58 termini della serie.\n"
+              "Valore esatto 1 fratto p uguale a 3,33333333333333, differenza 0 ai cinque decimali.",
+    "M di X al quadrato": "Somma dei primi 71 termini della serie.\n"
+                          "Valore esatto 2 meno p, fratto p al quadrato uguale a 18,8888888888889, "
+                          "differenza 0 ai cinque decimali.",
+    "Varianza": "Da M di X, 58 termini, e M di X al quadrato, 71 termini.\n"
+                "Valore esatto 1 meno p, fratto p al quadrato uguale a 7,77777777777778, "
+                "differenza 0 ai cinque decimali.",
 }
 
 EVENTS = ("object:text-changed:insert", "object:property-change:accessible-description",
@@ -202,14 +206,14 @@ class AccessibleWindowTest(SessionTest):
 
         boxes = self.boxes(frame)
         self.assertEqual(sorted(boxes), sorted(BOXES))
-        for name, caption in BOXES.items():
+        for name, label_name in BOXES.items():
             with self.subTest(box=name):
                 box = boxes[name]
                 self.assertIn(pyatspi.STATE_EDITABLE, states(box))
                 # The label says it labels the box; the box is read by its own
-                # name, not by the caption, a formula read symbol by symbol.
+                # name, not by the label's whole caption.
                 self.assertEqual(related(box, pyatspi.RELATION_LABELLED_BY), [])
-                label = self.control(frame, pyatspi.ROLE_LABEL, caption)
+                label = self.control(frame, pyatspi.ROLE_LABEL, label_name)
                 self.assertEqual(related(label, pyatspi.RELATION_LABEL_FOR), [name])
                 self.assertEqual(text_of(box), "")
         calcola = self.control(frame, pyatspi.ROLE_PUSH_BUTTON, "Calcola")
@@ -303,8 +307,8 @@ class AccessibleWindowTest(SessionTest):
         # And the program still answers: a word, and then a press.
         self.assertEqual(boxes["p"].queryText().getTextAtOffset(-1, pyatspi.TEXT_BOUNDARY_WORD_START), ("0,3", 0, 3))
         self.press(program, "0,5")
-        wait_for("the new results", STEP_TIMEOUT, pumped(lambda: text_of(boxes["M(X)"]) == "2"),
-                 lambda: text_of(boxes["M(X)"]))
+        wait_for("the new results", STEP_TIMEOUT, pumped(lambda: text_of(boxes["M di X"]) == "2"),
+                 lambda: text_of(boxes["M di X"]))
         program.click(BUTTON2)
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
 
@@ -334,13 +338,13 @@ class AccessibleWindowTest(SessionTest):
         program, frame = self.start("pashto.log", locale="ps_AF.UTF-8")
         self.press(program, "0.3")
         boxes = self.boxes(frame)
-        expected = {"M(X)": "3.33333", "M(X^2)": "18.88889", "Varianza": "7.77778"}
+        expected = {"M di X": "3.33333", "M di X al quadrato": "18.88889", "Varianza": "7.77778"}
         wait_for("the results", STEP_TIMEOUT,
                  pumped(lambda: {name: text_of(boxes[name]) for name in RESULT_NAMES} == expected),
                  lambda: {name: text_of(boxes[name]) for name in RESULT_NAMES})
         self.assertEqual(description_of(self.control(frame, pyatspi.ROLE_PUSH_BUTTON, "Calcola")),
-                         "M(X) 3.33333, M(X^2) 18.88889, Varianza 7.77778")
-        self.assertIn("= 7.77777777777778;", description_of(boxes["Varianza"]))
+                         "M di X 3.33333, M di X al quadrato 18.88889, Varianza 7.77778")
+        self.assertIn("uguale a 7.77777777777778, differenza", description_of(boxes["Varianza"]))
         program.click(BUTTON2)
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
 

@@ -12,7 +12,8 @@ utterance, and nothing sounds. Then runs the program, drives it from the
 keyboard with xdotool as a blind user does, and waits for Orca's words after
 each key: the window and its explanation, the empty boxes, the results after
 a press, each result whole, the words of the entry read by Ctrl and the
-arrows, the error box, and the keys of a long press.
+arrows, the error box, the keys of a long press, and the window's notation
+in words, not symbol by symbol, up to a review of the window line by line.
 
 Runs with Debian's own Python, like accessibility_e2e.py.
 """
@@ -23,7 +24,7 @@ import sys
 import time
 
 from accessibility_e2e import start_session_bus
-from xsession import BUTTON1, Program, SessionTest, run_tests, wait_for
+from xsession import BUTTON1, Failure, Program, SessionTest, run_tests, wait_for
 
 WHOLE_RUN_TIMEOUT = 400
 BINARY = None
@@ -33,12 +34,14 @@ BINARY = None
 ORCA_START_TIMEOUT = 90.0
 SPEECH_TIMEOUT = 20.0
 LONG_PRESS_TIMEOUT = 120.0
+# More than the window has lines, for a review that misses a caption.
+REVIEW_LINES = 16
 
 # How long a person listens after a key before the next one, where Orca
 # still has moves of the cursor to present.
 LISTENING_PAUSE = 1.5
 
-ANNOUNCED = "M(X) 3,33333, M(X^2) 18,88889, Varianza 7,77778"
+ANNOUNCED = "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"
 
 # Orca refuses to start while another Orca of the same user runs anywhere on
 # the machine (it looks with pgrep), so two runs of this test, or a user's own
@@ -48,8 +51,10 @@ ANNOUNCED = "M(X) 3,33333, M(X^2) 18,88889, Varianza 7,77778"
 OWN_PROCESS_VIEW = ("unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
                     *(() if os.getuid() == 0 else ("--user", "--map-root-user")))
 
-# The generic output module runs this for each text; $DATA is the text,
-# quoted by speech-dispatcher.
+# No sound, and the generic output module as the only one. Symbols are put
+# into words by speech-dispatcher's own rules, as Debian configures it ("("
+# is "aperta parentesi" where Orca asks for most punctuation to be read):
+# the module gets what a user would hear.
 SPEECHD_CONF = """\
 AudioOutputMethod "alsa"
 AudioALSADevice "null"
@@ -58,7 +63,16 @@ LogDir "{workdir}"
 AddModule "textlog" "sd_generic" "textlog.conf"
 DefaultModule textlog
 DefaultLanguage "it"
+SymbolsPreproc "char"
+SymbolsPreprocFile "gender-neutral.dic"
+SymbolsPreprocFile "font-variants.dic"
+SymbolsPreprocFile "symbols.dic"
+SymbolsPreprocFile "emojis.dic"
+SymbolsPreprocFile "orca.dic"
+SymbolsPreprocFile "orca-chars.dic"
 """
+# The generic output module runs this for each text; $DATA is the text,
+# quoted by speech-dispatcher.
 TEXTLOG_CONF = """\
 GenericExecuteSynth "printf '%s\\\\n' \\'$DATA\\' >> {spoken}"
 GenericStripPunctChars ""
@@ -180,6 +194,10 @@ class ScreenReaderTest(SessionTest):
         self.speech.wait_for_line(entry[-1])
         self.tab("Calcola pulsante.")
 
+    def next_words(self):
+        """Waits for whatever Orca says next."""
+        return self.speech.lines()[self.speech.wait_for("anything", lambda line: True)]
+
     def quit(self):
         self.key("alt+F4")
         self.assertEqual(self.program.wait_for_exit("Alt+F4"), 0, self.program.log())
@@ -190,12 +208,12 @@ class ScreenReaderTest(SessionTest):
         # then the entry, which has the focus.
         # (speech-dispatcher hands it on sentence by sentence).
         self.speech.wait_for_line(
-            "Valor medio M(X) delle prove da effettuare perché si verifichi un evento di probabilità p.")
-        self.speech.wait_for_line("(Attenzione, 0<p<1)")
+            "Valor medio M di X delle prove da effettuare perché si verifichi un evento di probabilità p.")
+        self.speech.wait_for_line("Attenzione, 0 minore di p minore di 1.")
         self.speech.wait_for_line("p testo.")
         # The empty result boxes on the first round, each by its quantity's
         # name.
-        for box in ("M(X)", "M(X^2)", "Varianza"):
+        for box in ("M di X", "M di X al quadrato", "Varianza"):
             self.tab(f"{box} testo.")
         self.tab("Calcola pulsante.")
         self.tab("Esci pulsante.")
@@ -220,7 +238,7 @@ class ScreenReaderTest(SessionTest):
         # Each result box by its quantity's name, its value whole, and no
         # value more than twice: the selection Tab makes, then the box.
         walk = self.speech.start
-        for label, value in (("M(X)", "3,33333"), ("M(X^2)", "18,88889"), ("Varianza", "7,77778")):
+        for label, value in (("M di X", "3,33333"), ("M di X al quadrato", "18,88889"), ("Varianza", "7,77778")):
             self.tab(f"{label} testo.")
             self.speech.wait_for_line(f"{value} selezionato.")
         # "Calcola" describes the results too.
@@ -262,7 +280,7 @@ class ScreenReaderTest(SessionTest):
         for arrow in ("Right", "Left"):
             with self.subTest(arrow=arrow, word="0,3"):
                 self.move_by_word(arrow, "0,3")
-        self.tab("M(X) testo.")
+        self.tab("M di X testo.")
         self.speech.wait_for_line("3,33333 selezionato.")
         self.quit()
 
@@ -270,9 +288,10 @@ class ScreenReaderTest(SessionTest):
         self.start("error.log")
         self.enter_and_reach_calcola("0.5")
         self.key("space")
-        # The error box is an alert, read with its message and its button.
+        # The error box is an alert, read with its message and its button
+        # (the quotes are not read, and the point is a pause).
         self.speech.wait_for_line("allerta Varianza.")
-        self.speech.wait_for_line("'0.5' is not a valid floating point value.")
+        self.speech.wait_for_line("0 .5' is not a valid floating point value.")
         self.speech.wait_for_line("OK pulsante.")
         self.key("Return")
         self.speech.wait_for_line("Calcola pulsante.")
@@ -291,13 +310,69 @@ class ScreenReaderTest(SessionTest):
         self.key("Tab")
         self.speech.wait_for_line("tabulazione")
         # The press itself takes seconds, more on a loaded machine.
-        results = self.speech.wait_for("the results", lambda line: line.startswith("notifica M(X) "),
+        results = self.speech.wait_for("the results", lambda line: line.startswith("notifica M di X "),
                                        LONG_PRESS_TIMEOUT)
         self.speech.wait_for_line("Esci pulsante.")
         meanwhile = self.speech.lines()[asked:results]
         self.assertIn("tabulazione", meanwhile)
-        self.assertFalse([line for line in meanwhile if line.startswith("M(X) ")], meanwhile)
+        self.assertFalse([line for line in meanwhile if line.startswith("M di X ")], meanwhile)
         self.quit()
+    def review_window(self, captions):
+        """Reviews the window line by line from its top, as a blind user
+        reads what is on screen (Orca's flat review: Insert+KP_7 to the
+        first line, KP_9 to the next), until the captions have been read in
+        their order; returns the lines read."""
+        start = self.speech.start
+        self.key("Insert+KP_Home")
+        self.speech.wait_for_line(captions[0])
+        for caption in captions[1:]:
+            def read(line, caption=caption):
+                return line == caption or line.startswith(caption + " ") or line.endswith(" " + caption)
+
+            try:
+                for _ in range(REVIEW_LINES):
+                    self.key("KP_Page_Up")
+                    if read(self.next_words()):
+                        break
+                else:
+                    raise Failure(f"no line of {REVIEW_LINES}")
+            except Failure as failure:
+                # Past the last line Orca says nothing.
+                self.fail(f"the review did not read {caption!r} ({failure}): {self.speech.since(start)}")
+        return self.speech.since(start)
+
+    def test_notation_heard_in_words(self):
+        heard = len(self.speech.lines())
+        self.start("notation.log")
+        self.speech.wait_for_line(
+            "Valor medio M di X delle prove da effettuare perché si verifichi un evento di probabilità p.")
+        self.enter_and_reach_calcola("0,3")
+        self.key("space")
+        self.speech.wait_for_line(f"notifica {ANNOUNCED}.")
+        # A Tab round over every box, each result with its explanation.
+        self.tab("Esci pulsante.")
+        self.tab("p testo.")
+        for label, explained in (("M di X", "Valore esatto 1 fratto p uguale a 3,33333333333333"),
+                                 ("M di X al quadrato", "Valore esatto 2 meno p, fratto p al quadrato uguale a"),
+                                 ("Varianza", "Da M di X, 58 termini, e M di X al quadrato, 71 termini.")):
+            self.tab(f"{label} testo.")
+            self.speech.wait_for(repr(explained), lambda line, explained=explained: line.startswith(explained))
+        self.tab("Calcola pulsante.")
+        self.speech.wait_for_line(f"{ANNOUNCED}.")
+        # The captions, where the window shows "M(X)=" and
+        # "Varianza=M(X^2)-M(X)^2=".
+        reviewed = self.review_window(["VARTELQUIN", "Speranza matematica M di X e Varianza",
+                                       "Valor medio M di X delle prove da effettuare",
+                                       "perché si verifichi un evento di probabilità p.",
+                                       "Attenzione, 0 minore di p minore di 1", "p", "M di X", "M di X al quadrato",
+                                       "Varianza uguale a M di X al quadrato meno il quadrato di M di X",
+                                       "Brusvallo, 18 aprile 2011"])
+        self.quit()
+        spoken = self.speech.since(heard)
+        for symbol in ("parentesi", "accento circonflesso", "barra", "trattino", "esponente", "punto e virgola"):
+            with self.subTest(symbol=symbol):
+                self.assertFalse([line for line in spoken if symbol in line.lower()], spoken)
+        self.assertTrue([line for line in reviewed if "M di X" in line], reviewed)
 
 if __name__ == "__main__":
     run_tests(sys.modules[__name__], WHOLE_RUN_TIMEOUT, "the screen-reader run")

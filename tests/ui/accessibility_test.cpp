@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -219,8 +220,8 @@ TEST_F(AccessibilityTest, WindowIsAFrameNamedByItsCaption)
 TEST_F(AccessibilityTest, WindowDescribedByItsExplanationAndTheRangeOfP)
 {
     EXPECT_EQ(accessible(form.get())->text(QAccessible::Description),
-        QStringLiteral("Valor medio M(X) delle prove da effettuare perché si verifichi un evento di probabilità p. "
-                       "(Attenzione, 0<p<1)"));
+        QStringLiteral("Valor medio M di X delle prove da effettuare perché si verifichi un evento di probabilità p. "
+                       "Attenzione, 0 minore di p minore di 1"));
 }
 
 TEST_F(AccessibilityTest, BoxTextIsOneRunFromFirstToLastCharacter)
@@ -283,20 +284,21 @@ TEST_F(AccessibilityTest, EnteringAnEmptyBoxReportsNoCursorMove)
     }
 }
 
-// Each box is read by its quantity's name: the label in front of it says it
-// labels the box, but the box names no label, whose caption ("Varianza=M(X^2)
-// -M(X)^2=") a screen reader would read in place of the name.
+// Each box is read by its quantity's name, in words: the label in front of
+// it says it labels the box, but the box names no label, whose whole caption
+// a screen reader would read in place of the name.
 TEST_F(AccessibilityTest, EachBoxNamedByItsQuantityAndLabelledByItsLabel)
 {
     const struct {
         QWidget *box;
         QLabel *label;
         const char *name;
+        const char *labelName;
     } cases[] = {
-        {form->Edit1, form->Label1, "p"},
-        {form->Edit2, form->Label2, "M(X)"},
-        {form->Edit3, form->Label3, "M(X^2)"},
-        {form->Edit4, form->Label4, "Varianza"},
+        {form->Edit1, form->Label1, "p", "p"},
+        {form->Edit2, form->Label2, "M di X", "M di X"},
+        {form->Edit3, form->Label3, "M di X al quadrato", "M di X al quadrato"},
+        {form->Edit4, form->Label4, "Varianza", "Varianza uguale a M di X al quadrato meno il quadrato di M di X"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,8 +310,9 @@ TEST_F(AccessibilityTest, EachBoxNamedByItsQuantityAndLabelledByItsLabel)
         const auto labelled = accessible(c.label)->relations(QAccessible::Labelled);
         ASSERT_EQ(labelled.size(), 1);
         EXPECT_EQ(labelled[0].first->object(), c.box);
-        // The label's caption stays as the window shows it.
-        EXPECT_EQ(accessible(c.label)->text(QAccessible::Name), c.label->text());
+        // The label is read in words; its caption stays as the window shows it.
+        EXPECT_EQ(accessible(c.label)->text(QAccessible::Name), QLatin1String(c.labelName));
+        EXPECT_NE(c.label->text(), QLatin1String(c.labelName));
     }
 }
 
@@ -319,7 +322,7 @@ TEST_F(AccessibilityTest, PressAnnouncesTheResultsOnCalcolaAndHidingThemClearsIt
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     waitForThePress(*form);
 
-    const QString announced = QStringLiteral("M(X) 3,33333, M(X^2) 18,88889, Varianza 7,77778");
+    const QString announced = QStringLiteral("M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778");
     EXPECT_EQ(varianza::ui::resultsAnnouncement(form->accessibleWindow()), announced);
     EXPECT_EQ(accessible(form->Button1)->text(QAccessible::Description), announced);
     EXPECT_EQ(QApplication::focusWidget(), form->Button1);
@@ -342,6 +345,39 @@ TEST_F(AccessibilityTest, PressAnnouncesTheResultsOnCalcolaAndHidingThemClearsIt
     form->showMinimized();
     QCoreApplication::processEvents();
     EXPECT_EQ(accessible(form->Button1)->text(QAccessible::Description), announced);
+}
+
+// A screen reader reads the symbols of a formula one by one ("aperta
+// parentesi", "accento circonflesso", "barra"): nothing it is handed, in any
+// part of the window, is in the window's notation, while the window itself
+// and the tooltips keep it.
+TEST_F(AccessibilityTest, NamesAndDescriptionsAreInWords)
+{
+    QTest::keyClicks(form->Edit1, QStringLiteral("0,3"));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    waitForThePress(*form);
+
+    QStringList handedOut;
+    const std::function<void(QAccessibleInterface *)> collect = [&](QAccessibleInterface *node) {
+        handedOut << node->text(QAccessible::Name) << node->text(QAccessible::Description);
+        for (int i = 0; i < node->childCount(); ++i)
+            collect(node->child(i));
+    };
+    collect(accessible(form.get()));
+    ASSERT_TRUE(handedOut.contains(QStringLiteral("Speranza matematica M di X e Varianza")));
+    for (const QString &text : handedOut) {
+        SCOPED_TRACE(text.toStdString());
+        for (const QChar symbol : QStringLiteral("()^/\u00b2;:<>=-"))
+            EXPECT_FALSE(text.contains(symbol)) << QString(symbol).toStdString();
+    }
+
+    EXPECT_EQ(accessible(form->Edit4)->text(QAccessible::Description),
+        QStringLiteral("Da M di X, 58 termini, e M di X al quadrato, 71 termini.\n"
+                       "Valore esatto 1 meno p, fratto p al quadrato uguale a 7,77777777777778, "
+                       "differenza 0 ai cinque decimali."));
+    EXPECT_EQ(accessible(form->Edit2)->text(QAccessible::Value), QStringLiteral("3,33333"));
+    EXPECT_TRUE(form->Edit4->accessibleDescription().contains(QStringLiteral("(1 - p)/p\u00b2 = 7,77777777777778;")));
+    EXPECT_EQ(form->Label4->text(), QStringLiteral("Varianza=M(X^2)-M(X)^2="));
 }
 
 TEST_F(AccessibilityTest, FailedPressAnnouncesNothing)

@@ -361,7 +361,11 @@ TEST_F(WindowTest, HoveringAResultBoxExplainsTheResult)
     form->Edit1->setText(QStringLiteral("0,01"));
     press();
     EXPECT_EQ(hover(form->Edit4), QStringLiteral("9900,00002\n") + explanation);
-    EXPECT_EQ(description(form->Edit4), explanation);
+    // A screen reader is given it in words.
+    EXPECT_EQ(description(form->Edit4),
+        QStringLiteral("Da M di X, 2379 termini, e M di X al quadrato, 3212 termini.\n"
+                       "Valore esatto 1 meno p, fratto p al quadrato uguale a 9900, differenza 2 per 10 alla meno 5 "
+                       "in più, lasciata dal troncamento delle serie."));
     EXPECT_EQ(hover(form->Edit2),
         QStringLiteral("100\nSomma dei primi 2379 termini della serie.\n"
                        "Valore esatto 1/p = 100; differenza 0 ai cinque decimali."));
