@@ -50,6 +50,20 @@ endif()
 # the sources; by its path under the include directory ("ui/press.h"), it is
 # the same from every build directory.
 set(CMAKE_AUTOMOC_PATH_PREFIX ON)
+# CMake 3.25 leaves that setting out of what makes it run moc again, so a
+# build directory where moc ran before it kept the relative paths. Its moc
+# output goes, once, and moc writes it anew.
+set(varianza_moc_stamp ${PROJECT_BINARY_DIR}/CMakeFiles/varianza-moc-path-prefix)
+if(NOT EXISTS ${varianza_moc_stamp})
+    file(GLOB_RECURSE varianza_moc_outputs "${PROJECT_BINARY_DIR}/mocs_compilation.cpp")
+    foreach(output IN LISTS varianza_moc_outputs)
+        get_filename_component(directory "${output}" DIRECTORY)
+        if(directory MATCHES "_autogen$")
+            file(REMOVE_RECURSE "${directory}")
+        endif()
+    endforeach()
+    file(TOUCH ${varianza_moc_stamp})
+endif()
 
 if(NOT VARIANZA_HARDEN OR VARIANZA_SANITIZE OR VARIANZA_FUZZ OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     return()
