@@ -39,7 +39,8 @@ void showCommandLineAnswer(const QString &text, bool refused)
             return;
     }
     const std::wstring wide = text.trimmed().toStdWString();
-    MessageBoxW(nullptr, wide.c_str(), L"varianza", MB_OK | (refused ? MB_ICONERROR : MB_ICONINFORMATION));
+    const UINT icon = refused ? static_cast<UINT>(MB_ICONERROR) : static_cast<UINT>(MB_ICONINFORMATION);
+    MessageBoxW(nullptr, wide.c_str(), L"varianza", MB_OK | icon);
 }
 
 DisplayConnection::DisplayConnection() = default;
