@@ -2,6 +2,7 @@
 
 #include "core/fpenv.h"
 #include "ui/font.h"
+#include "ui/locale.h"
 #include "ui/scaling.h"
 #include "ui/startup.h"
 #include "ui/title.h"
@@ -83,6 +84,7 @@ void configureApplication()
         QApplication::setPalette(style->standardPalette());
     }
 
+    watchRegionalSettings();
     loadWindowFont();
     QApplication::setFont(windowFont(kDefaultFontHeight));
 

@@ -8,9 +8,13 @@
 
 namespace varianza::ui {
 
-// Makes the font available to Qt: from fontconfig, or else from the files
-// Debian installs it in. Warns once when it is missing altogether.
+// Makes the font available to Qt: from the system's fonts, or else from
+// addWindowFontFiles(). Warns once when it is missing altogether.
 void loadWindowFont();
+
+// Hands Qt the font's files: on Linux the ones Debian installs, where
+// fontconfig does not list them; on Windows the copy the program carries.
+void addWindowFontFiles();
 
 // The window's font at a character height in pixels.
 QFont windowFont(int pixelHeight);

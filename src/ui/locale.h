@@ -12,6 +12,28 @@
 
 namespace varianza::ui {
 
+// On every system --------------------------------------------------------
+
+// The separator of the user's regional settings for numbers, read anew each
+// time: on Linux the numeric locale (below), on Windows the decimal symbol of
+// the user's regional settings, under the same rule.
+char userDecimalSeparator();
+
+// Has the application's windows told of a change of the regional settings
+// (QEvent::LocaleChange), where the system does not tell them itself: Qt
+// does on Linux, not on Windows. Call once the application object exists.
+void watchRegionalSettings();
+
+// On Windows -------------------------------------------------------------
+
+// The decimal separator from the regional settings' decimal symbol: its only
+// character when that is one of Windows-1252 that the number syntax can take
+// as separator; '.' otherwise.
+//   L"," -> ','    L"\u00b7" -> '\xb7'    L"\u066b" -> '.'    L"" or L",," -> '.'
+char separatorFromWindowsText(std::wstring_view decimalPoint);
+
+// On Linux ---------------------------------------------------------------
+
 // The decimal separator from the locale's text for it, written in the
 // locale's character set: its only character when that is one of Latin-1
 // that the number syntax can take as separator (varianza::separatorIsUsable);
@@ -30,10 +52,5 @@ char localeDecimalSeparator(const char *localeName);
 // The locale the user chose for numbers: LC_ALL, LC_NUMERIC or LANG, the
 // first one set, else "C".
 std::string userNumericLocale();
-
-// The separator of the user's numeric locale. The environment is read anew
-// each time, so it does not matter that the program keeps the C library's
-// own numbers in the "C" locale.
-char userDecimalSeparator();
 
 } // namespace varianza::ui

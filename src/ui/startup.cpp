@@ -6,15 +6,9 @@
 #include <QList>
 #include <QTranslator>
 
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-
 namespace varianza::ui {
 
 namespace {
-
-const QString kProgramName = QStringLiteral("varianza");
 
 // QCommandLineParser writes its usage lines and errors in English; the
 // program speaks Italian, and these are all of its texts that it shows.
@@ -78,38 +72,6 @@ const QStringList kQtSwitches {
     QStringLiteral("dograb"),
     QStringLiteral("sync"),
 };
-
-QString variableState(const char *name)
-{
-    if (!qEnvironmentVariableIsSet(name))
-        return QString::fromLatin1(name) + QStringLiteral(" non impostata");
-    return QString::fromLatin1(name) + QLatin1Char('=') + qEnvironmentVariable(name);
-}
-
-// What the application object says while it connects, held back until it
-// is known whether a display was reached.
-struct HeldMessage {
-    QtMsgType type;
-    QByteArray category;
-    QString text;
-};
-
-std::mutex heldMutex;
-QList<HeldMessage> heldMessages;
-QtMessageHandler previousHandler = nullptr;
-
-void holdMessageOrEnd(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtFatalMsg) {
-        // The only fatal message on the way to the display is the platform's
-        // failure to reach one. Returning would abort the process.
-        std::fputs(qPrintable(noDisplayLine() + QLatin1Char('\n')), stderr);
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-    const std::lock_guard lock(heldMutex);
-    heldMessages.append({type, QByteArray(context.category), message});
-}
 
 } // namespace
 
@@ -180,43 +142,8 @@ std::optional<int> answerCommandLine(int argc, char **argv)
     const QCoreApplication core(argc, argv);
     const CommandLineRequest request = readCommandLine(arguments);
     const bool refused = request.action == CommandLineRequest::Action::Refuse;
-    std::fputs(request.text.toLocal8Bit().constData(), refused ? stderr : stdout);
+    showCommandLineAnswer(request.text, refused);
     return refused ? 2 : 0;
-}
-
-QString noDisplayLine()
-{
-    QString line = kProgramName + QStringLiteral(": nessun display grafico raggiungibile (") + variableState("DISPLAY")
-        + QStringLiteral(", ") + variableState("WAYLAND_DISPLAY");
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        line += QStringLiteral(", ") + variableState("QT_QPA_PLATFORM");
-    return line + QLatin1Char(')');
-}
-
-DisplayConnection::DisplayConnection()
-{
-    previousHandler = qInstallMessageHandler(holdMessageOrEnd);
-}
-
-DisplayConnection::~DisplayConnection()
-{
-    reached();
-}
-
-void DisplayConnection::reached()
-{
-    if (!m_watching)
-        return;
-    m_watching = false;
-    qInstallMessageHandler(previousHandler);
-    QList<HeldMessage> held;
-    {
-        const std::lock_guard lock(heldMutex);
-        held.swap(heldMessages);
-    }
-    for (const HeldMessage &message : held)
-        previousHandler(
-            message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.constData()), message.text);
 }
 
 } // namespace varianza::ui

@@ -19,6 +19,9 @@
 
 namespace varianza::ui {
 
+// The name the program's messages begin with.
+inline const QString kProgramName = QStringLiteral("varianza");
+
 // The program's name and version as --version prints them.
 QString versionText();
 
@@ -47,6 +50,13 @@ CommandLineRequest readCommandLine(const QStringList &arguments);
 // line), or nothing when the window is to open.
 std::optional<int> answerCommandLine(int argc, char **argv);
 
+// Shows the answer to --help, --version or a wrong command line where the
+// user gave it: on Linux on the terminal (stdout, or stderr for a refusal);
+// on Windows there too when the program was started from a console or with
+// its output redirected, in a message box when it was started otherwise, as
+// a Windows program with a window does.
+void showCommandLineAnswer(const QString &text, bool refused);
+
 // The line printed when no display can be reached, naming DISPLAY and
 // WAYLAND_DISPLAY (and QT_QPA_PLATFORM when it is set) with their values.
 //   neither set -> "varianza: nessun display grafico raggiungibile
@@ -56,7 +66,8 @@ QString noDisplayLine();
 // Watches the construction of the application object. Qt's messages on the
 // way are held back and passed on once the display is reached; if the
 // platform fails instead, the process ends there with noDisplayLine() on
-// stderr and exit code 1.
+// stderr and exit code 1. On Windows there is always a display to reach,
+// and it watches nothing.
 //
 //   DisplayConnection display;
 //   QApplication app(argc, argv);

@@ -56,7 +56,14 @@ std::string userNumericLocale()
 
 char userDecimalSeparator()
 {
+    // The environment is read anew each time, so it does not matter that the
+    // program keeps the C library's own numbers in the "C" locale.
     return localeDecimalSeparator(userNumericLocale().c_str());
+}
+
+void watchRegionalSettings()
+{
+    // Qt tells the windows itself.
 }
 
 } // namespace varianza::ui

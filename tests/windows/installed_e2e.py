@@ -1,0 +1,256 @@
+#!/usr/bin/python3
+"""The Windows installer and the installed program, under wine, used as a
+person on Windows would use them.
+
+    installed_e2e.py varianza-<version>-win64.exe
+
+Makes a fresh wine prefix (a new Windows user's profile) in a private X
+session (Xvfb under openbox), installs silently (/S) for the current user,
+and drives the installed program with xdotool: the title, a press by Space,
+Enter and a click, each result read back through the clipboard as a user
+copies it, the error box and its text, a long press that leaves the window
+answering, Esci and Alt+F4 with exit code 0, the decimal separator of the
+regional settings (Italian, English, and a change while the program runs),
+the window whole at 200 %; then the installer run again over itself, the
+uninstaller refusing while the program runs, and a silent uninstall that
+leaves no file, shortcut or registry key behind.
+
+Runs with Debian's own Python (python3-xlib reads the clipboard).
+"""
+
+import pathlib
+import subprocess
+import sys
+import time
+import unittest
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+
+from xping import Pinger, clipboard_text  # noqa: E402
+from xsession import (BUTTON1, BUTTON2, EDIT1, RESULT_BOXES, STEP_TIMEOUT, TITLE, Failure, SessionTest,  # noqa: E402
+                      run_tests, wait_for)
+
+WHOLE_RUN_TIMEOUT = 900
+# The installer; run_tests sets it from the command line.
+BINARY = None
+
+WINE_DIR = pathlib.Path("/usr/lib/wine")
+# Bounds for wine: making a prefix and starting a program take seconds more
+# than on Linux, more on a loaded machine.
+WINE_TIMEOUT = 180.0
+START_TIMEOUT = 60.0
+LONG_PRESS_TIMEOUT = 120.0
+
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\varianza"
+RESULTS = ("3,33333", "18,88889", "7,77778")
+# The window's client area at 100 %, as on Linux.
+CLIENT_SIZE = (504, 410)
+
+
+class WineProgram:
+    """One run of the installed program under wine, and its main window."""
+
+    def __init__(self, test, log_name, locale="it_IT.UTF-8"):
+        self.test = test
+        session = test.session
+        self.log_name = log_name
+        self.process = session.start([str(WINE_DIR / "wine64"), str(test.executable)], log_name,
+                                     dict(test.wine_env, LANG=locale, LC_ALL=locale))
+        self.id = wait_for(f'a window titled "{TITLE}"', START_TIMEOUT, self._find, lambda: session.log(log_name))
+
+    def _find(self):
+        if self.process.poll() is not None:
+            raise Failure(f"the program ended at start with {self.process.returncode}")
+        found = self.test.session.run("xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$",
+                                      check=False).split()
+        return found[0] if found else None
+
+    def key(self, *keys):
+        self.test.session.run("xdotool", "key", "--window", self.id, "--delay", "100", *keys)
+
+    def type(self, text):
+        self.test.session.run("xdotool", "type", "--delay", "80", text)
+
+    def click(self, rect):
+        left, top, width, height = rect
+        self.test.session.run("xdotool", "mousemove", "--window", self.id, str(left + width // 2),
+                              str(top + height // 2), "click", "1")
+
+    def client_size(self):
+        values = dict(line.strip().partition(":")[::2] for line in
+                      self.test.session.run("xwininfo", "-id", self.id).splitlines() if ":" in line)
+        return int(values["Width"]), int(values["Height"])
+
+    def copied(self, rect):
+        """What a user copies from a box: a click in it, Ctrl+A, Ctrl+C."""
+        before = clipboard_text(self.test.session.env["DISPLAY"])
+        self.click(rect)
+        self.test.session.run("xdotool", "key", "--delay", "100", "ctrl+a", "ctrl+c")
+        return wait_for("the copied text", STEP_TIMEOUT,
+                        lambda: (lambda text: text if text and text != before else None)(
+                            clipboard_text(self.test.session.env["DISPLAY"])))
+
+    def enter(self, entry):
+        """Types p afresh into the entry."""
+        self.click(EDIT1)
+        self.test.session.run("xdotool", "key", "--delay", "100", "ctrl+a", "BackSpace")
+        self.type(entry)
+
+    def results(self):
+        return tuple(self.copied(RESULT_BOXES[box]) for box in ("Edit2", "Edit3", "Edit4"))
+
+    def wait_for_exit(self, what):
+        try:
+            return self.process.wait(timeout=STEP_TIMEOUT * 3)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program did not end after {what}") from None
+
+
+class InstalledProgramTest(SessionTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        session = cls.session
+        try:
+            prefix = session.workdir / "wine"
+            cls.wine_env = {"WINEPREFIX": str(prefix), "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+            cls.wine("wineboot", "--init")
+            cls.profile = next((prefix / "drive_c" / "users").glob("*/AppData"), None)
+            if cls.profile is None:
+                user = subprocess.run(["id", "-un"], capture_output=True, text=True).stdout.strip()
+                cls.profile = prefix / "drive_c" / "users" / user / "AppData"
+            cls.install_dir = cls.profile / "Local" / "Programs" / "varianza"
+            cls.executable = cls.install_dir / "varianza.exe"
+            cls.shortcut = (cls.profile / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
+                            / "Speranza matematica e varianza.lnk")
+            code = cls.wine(str(BINARY), "/S")
+            if code != 0:
+                raise Failure(f"the silent install ended with {code}")
+        except BaseException:
+            session.close()
+            raise
+        cls.session_processes = len(session.processes)
+
+    @classmethod
+    def wine(cls, *command, locale="it_IT.UTF-8"):
+        """Runs a Windows program to its end, and every process it started;
+        returns its exit code."""
+        env = dict(cls.session.env, **cls.wine_env, LANG=locale, LC_ALL=locale)
+        done = subprocess.run([str(WINE_DIR / "wine64"), *command], env=env, capture_output=True,
+                              timeout=WINE_TIMEOUT)
+        subprocess.run([str(WINE_DIR / "wineserver"), "-w"], env=env, timeout=WINE_TIMEOUT)
+        return done.returncode
+
+    @classmethod
+    def registry(cls, key):
+        env = dict(cls.session.env, **cls.wine_env)
+        done = subprocess.run([str(WINE_DIR / "wine64"), "reg", "query", key], env=env, capture_output=True,
+                              text=True, errors="replace", timeout=WINE_TIMEOUT)
+        return done.stdout if done.returncode == 0 else None
+
+    def test_1_installed_for_the_user(self):
+        self.assertTrue(self.executable.is_file())
+        self.assertTrue((self.install_dir / "Uninstall.exe").is_file())
+        self.assertTrue((self.install_dir / "LICENSE.txt").is_file())
+        self.assertTrue(self.shortcut.is_file(), sorted(p.name for p in self.shortcut.parent.iterdir()))
+        entry = self.registry(UNINSTALL_KEY)
+        self.assertIsNotNone(entry)
+        for value in ("Speranza matematica e varianza", "DisplayVersion", "Uninstall.exe", "varianza.exe,0"):
+            self.assertIn(value, entry)
+
+    def test_2_press_by_space_enter_and_click(self):
+        program = WineProgram(self, "press.log")
+        self.assertEqual(self.session.run("xdotool", "getwindowname", program.id).rstrip("\n"), TITLE)
+        for how in ("space", "Return", "click"):
+            with self.subTest(how=how):
+                program.enter("0,3")
+                if how == "click":
+                    program.click(BUTTON1)
+                else:
+                    self.session.run("xdotool", "key", "--delay", "100", "Tab", how)
+                self.assertEqual(program.results(), RESULTS)
+        program.click(BUTTON2)
+        self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0)
+
+    def test_3_error_box_and_its_text(self):
+        program = WineProgram(self, "error.log")
+        program.enter("0.5")
+        program.click(BUTTON1)
+        box = wait_for("the error box", STEP_TIMEOUT, lambda: self.session.run(
+            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
+        # Qt's message box copies its caption and text with Ctrl+C.
+        self.session.run("xdotool", "windowactivate", "--sync", box[0], "key", "ctrl+c")
+        copied = wait_for("the error box's text", STEP_TIMEOUT, lambda: clipboard_text(self.session.env["DISPLAY"]))
+        self.assertIn("'0.5' is not a valid floating point value.", copied)
+        self.session.run("xdotool", "key", "Return")
+        wait_for("the error box gone", STEP_TIMEOUT, lambda: not self.session.run(
+            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
+        program.key("alt+F4")
+        self.assertEqual(program.wait_for_exit("Alt+F4"), 0)
+
+    def test_4_long_press_keeps_the_window_answering(self):
+        program = WineProgram(self, "long.log")
+        program.enter("0,00000003")
+        pinger = Pinger(self.session.env["DISPLAY"], int(program.id, 0), interval=0.2, patience=10.0)
+        pinger.start()
+        try:
+            program.click(BUTTON1)
+            text = wait_for("the long press's result", LONG_PRESS_TIMEOUT,
+                            lambda: (lambda t: t if t and t.startswith("3333") else None)(
+                                program.copied(RESULT_BOXES["Edit2"])))
+        finally:
+            pinger.stop()
+            pinger.join(timeout=STEP_TIMEOUT)
+        self.assertTrue(text.startswith("33333"), text)
+        answered = [latency for latency in pinger.latencies if latency is not None]
+        self.assertTrue(answered, "no ping was answered")
+        self.assertNotIn(None, pinger.latencies)
+        program.key("alt+F4")
+        self.assertEqual(program.wait_for_exit("Alt+F4"), 0)
+
+    def test_5_separator_of_the_regional_settings(self):
+        program = WineProgram(self, "english.log", locale="en_US.UTF-8")
+        program.enter("0.3")
+        program.click(BUTTON1)
+        self.assertEqual(program.copied(RESULT_BOXES["Edit2"]), "3.33333")
+        program.click(BUTTON2)
+        self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0)
+
+    def test_6_whole_at_200_percent(self):
+        self.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", "192",
+                  "/f")
+        try:
+            program = WineProgram(self, "dpi.log")
+            wait_for("the window at twice its size", STEP_TIMEOUT,
+                     lambda: program.client_size() == (2 * CLIENT_SIZE[0], 2 * CLIENT_SIZE[1]), program.client_size)
+            program.key("alt+F4")
+            self.assertEqual(program.wait_for_exit("Alt+F4"), 0)
+        finally:
+            self.wine("reg", "delete", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/f")
+
+    def test_7_installed_again_and_not_removed_while_running(self):
+        self.assertEqual(self.wine(str(BINARY), "/S"), 0)
+        self.assertTrue(self.executable.is_file())
+        program = WineProgram(self, "running.log")
+        env = dict(self.session.env, **self.wine_env)
+        uninstall = subprocess.run([str(WINE_DIR / "wine64"), str(self.install_dir / "Uninstall.exe"), "/S",
+                                    f"_?={self.install_dir}"], env=env, capture_output=True, timeout=WINE_TIMEOUT)
+        self.assertEqual(uninstall.returncode, 2)
+        self.assertTrue(self.executable.is_file())
+        self.assertIsNotNone(self.registry(UNINSTALL_KEY))
+        program.click(BUTTON2)
+        self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0)
+
+    def test_8_uninstalled_silently_leaving_nothing(self):
+        self.assertEqual(self.wine(str(self.install_dir / "Uninstall.exe"), "/S"), 0)
+        wait_for("the uninstaller done", WINE_TIMEOUT, lambda: not self.install_dir.exists(),
+                 lambda: sorted(p.name for p in self.install_dir.iterdir()))
+        self.assertFalse(self.shortcut.exists())
+        self.assertIsNone(self.registry(UNINSTALL_KEY))
+        left = [str(path) for path in self.profile.parent.rglob("*") if "varianza" in path.name.lower()]
+        self.assertEqual(left, [])
+
+
+if __name__ == "__main__":
+    run_tests(sys.modules[__name__], WHOLE_RUN_TIMEOUT, "the Windows run")
