@@ -21,7 +21,7 @@ file(READ ${font_licence_file} font_licence)
 string(CONCAT licences "varianza\n\n" "${program_licence}" "\n\n"
     "Liberation Sans, the font of the window, carried inside varianza.exe\n\n" "${font_licence}")
 file(WRITE ${generated}/LICENSE.in "${licences}")
-configure_file(${generated}/LICENSE.in ${generated}/LICENSE.txt COPYONLY NEWLINE_STYLE WIN32)
+configure_file(${generated}/LICENSE.in ${generated}/LICENSE.txt @ONLY NEWLINE_STYLE WIN32)
 install(FILES ${generated}/LICENSE.txt DESTINATION .)
 
 set(CPACK_GENERATOR NSIS)
@@ -34,6 +34,8 @@ set(CPACK_NSIS_MUI_ICON ${VARIANZA_ICO})
 set(CPACK_NSIS_MUI_UNIICON ${VARIANZA_ICO})
 set(CPACK_RESOURCE_FILE_LICENSE ${generated}/LICENSE.txt)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+# The installed program without its symbols: half its size.
+set(CPACK_STRIP_FILES ON)
 # CPack looks for NSIS.template.in on the module path first.
 list(PREPEND CMAKE_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake/windows)
 

@@ -44,8 +44,6 @@ LONG_PRESS_TIMEOUT = 120.0
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\varianza"
 RESULTS = ("3,33333", "18,88889", "7,77778")
-# The window's client area at 100 %, as on Linux.
-CLIENT_SIZE = (504, 410)
 
 
 class WineProgram:
@@ -55,6 +53,8 @@ class WineProgram:
         self.test = test
         session = test.session
         self.log_name = log_name
+        # The desktop's scale: controls stand at their places times it.
+        self.scale = 1
         self.process = session.start([str(WINE_DIR / "wine64"), str(test.executable)], log_name,
                                      dict(test.wine_env, LANG=locale, LC_ALL=locale))
         self.id = wait_for(f'a window titled "{TITLE}"', START_TIMEOUT, self._find, lambda: session.log(log_name))
@@ -62,18 +62,21 @@ class WineProgram:
     def _find(self):
         if self.process.poll() is not None:
             raise Failure(f"the program ended at start with {self.process.returncode}")
-        found = self.test.session.run("xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$",
-                                      check=False).split()
+        found = self.test.session.run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
+                                      "--name", f"^{TITLE}$", check=False).split()
         return found[0] if found else None
 
     def key(self, *keys):
-        self.test.session.run("xdotool", "key", "--window", self.id, "--delay", "100", *keys)
+        """Keys as a person gives them, to the window that has the focus:
+        a click in the entry gives it to the program's window first."""
+        self.click(EDIT1)
+        self.test.session.run("xdotool", "key", "--delay", "100", *keys)
 
     def type(self, text):
         self.test.session.run("xdotool", "type", "--delay", "80", text)
 
     def click(self, rect):
-        left, top, width, height = rect
+        left, top, width, height = (value * self.scale for value in rect)
         self.test.session.run("xdotool", "mousemove", "--window", self.id, str(left + width // 2),
                               str(top + height // 2), "click", "1")
 
@@ -108,6 +111,15 @@ class WineProgram:
 
 
 class InstalledProgramTest(SessionTest):
+    def tearDown(self):
+        # A program left running by a failed test ends, with every wine
+        # process of the prefix, before the next test starts.
+        super().tearDown()
+        env = dict(self.session.env, **self.wine_env)
+        subprocess.run([str(WINE_DIR / "wineserver"), "-k"], env=env, timeout=WINE_TIMEOUT)
+        subprocess.run([str(WINE_DIR / "wineserver"), "-w"], env=env, timeout=WINE_TIMEOUT)
+        self.session.run("xdotool", "keyup", "Alt_L", "keyup", "Control_L", check=False)
+
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
@@ -218,12 +230,25 @@ class InstalledProgramTest(SessionTest):
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0)
 
     def test_6_whole_at_200_percent(self):
+        program = WineProgram(self, "dpi100.log")
+        width, height = program.client_size()
+        program.key("alt+F4")
+        self.assertEqual(program.wait_for_exit("Alt+F4"), 0)
+        # The desktop's scale, as Windows keeps it: 192 dots per inch.
         self.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", "192",
                   "/f")
         try:
-            program = WineProgram(self, "dpi.log")
-            wait_for("the window at twice its size", STEP_TIMEOUT,
-                     lambda: program.client_size() == (2 * CLIENT_SIZE[0], 2 * CLIENT_SIZE[1]), program.client_size)
+            program = WineProgram(self, "dpi200.log")
+            # Twice as wide; as high as twice the page, less what the frame
+            # Windows counts inside the outer size takes at each scale.
+            wait_for("the window at twice its width", STEP_TIMEOUT,
+                     lambda: program.client_size()[0] == 2 * width, program.client_size)
+            self.assertGreaterEqual(program.client_size()[1], 2 * height - 4)
+            # Every control where twice its place puts it, and working.
+            program.scale = 2
+            program.enter("0,3")
+            program.click(BUTTON1)
+            self.assertEqual(program.results(), RESULTS)
             program.key("alt+F4")
             self.assertEqual(program.wait_for_exit("Alt+F4"), 0)
         finally:
