@@ -171,6 +171,21 @@ class InstalledProgramTest(SessionTest):
         for value in ("Speranza matematica e varianza", "DisplayVersion", "Uninstall.exe", "varianza.exe,0"):
             self.assertIn(value, entry)
 
+    def test_1_version_and_a_wrong_option_answer_where_asked(self):
+        # From a console or with its output taken, the answer goes there; a
+        # wrong option is refused with exit code 2.
+        env = dict(self.session.env, **self.wine_env)
+        # The installer's name carries the version: varianza-<version>-win64.exe.
+        version = BINARY.name.removeprefix("varianza-").removesuffix("-win64.exe")
+        for argument, code, stdout, stderr in (("--version", 0, f"varianza {version}\n", ""),
+                                                ("--colore", 2, "", "varianza: Opzione sconosciuta 'colore'.")):
+            with self.subTest(argument=argument):
+                done = subprocess.run([str(WINE_DIR / "wine64"), str(self.executable), argument], env=env,
+                                      capture_output=True, text=True, timeout=WINE_TIMEOUT)
+                self.assertEqual(done.returncode, code)
+                self.assertEqual(done.stdout, stdout)
+                self.assertTrue(done.stderr.startswith(stderr), done.stderr)
+
     def test_2_press_by_space_enter_and_click(self):
         program = WineProgram(self, "press.log")
         self.assertEqual(self.session.run("xdotool", "getwindowname", program.id).rstrip("\n"), TITLE)
