@@ -40,25 +40,31 @@ void EditBox::keyPressEvent(QKeyEvent *event)
 {
     // Ctrl with the arrows moves by the words a screen reader reads, so that
     // it reads a number whole where the cursor lands: Qt's own words part
-    // "0,5" at its separator.
-    const bool forward = event->matches(QKeySequence::MoveToNextWord) || event->matches(QKeySequence::SelectNextWord);
-    const bool backward
-        = event->matches(QKeySequence::MoveToPreviousWord) || event->matches(QKeySequence::SelectPreviousWord);
-    if (!forward && !backward) {
-        QLineEdit::keyPressEvent(event);
+    // "0,5" at its separator. With Shift the selection follows the cursor.
+    static constexpr struct {
+        QKeySequence::StandardKey key;
+        bool forward;
+        bool select;
+    } kWordMoves[] = {
+        {QKeySequence::MoveToNextWord, true, false},
+        {QKeySequence::MoveToPreviousWord, false, false},
+        {QKeySequence::SelectNextWord, true, true},
+        {QKeySequence::SelectPreviousWord, false, true},
+    };
+    for (const auto &move : kWordMoves) {
+        if (!event->matches(move.key))
+            continue;
+        const int from = cursorPosition();
+        const int to = wordMoveTarget(text(), from, move.forward);
+        // A move of no steps still ends a selection, as any move does.
+        if (to >= from)
+            cursorForward(move.select, to - from);
+        else
+            cursorBackward(move.select, from - to);
+        event->accept();
         return;
     }
-    const bool select
-        = event->matches(QKeySequence::SelectNextWord) || event->matches(QKeySequence::SelectPreviousWord);
-    const int from = cursorPosition();
-    const int to = wordMoveTarget(text(), from, forward);
-    if (to > from)
-        cursorForward(select, to - from);
-    else if (to < from)
-        cursorBackward(select, from - to);
-    else if (!select)
-        deselect();
-    event->accept();
+    QLineEdit::keyPressEvent(event);
 }
 
 int EditBox::wordMoveTarget(const QString &text, int from, bool forward)

@@ -211,12 +211,15 @@ class SessionTest(unittest.TestCase):
 class Program:
     """One run of the binary in the session, and its main window."""
 
-    def __init__(self, session, binary, log_name, locale=LOCALE, extra_env=None):
+    def __init__(self, session, binary, log_name, locale=LOCALE, extra_env=None, launcher=(),
+                 start_timeout=START_TIMEOUT):
+        """launcher: the command that runs the binary, if any (wine for the
+        Windows program)."""
         self.session = session
         self.log_name = log_name
-        self.process = session.start([str(binary)], log_name,
+        self.process = session.start([*launcher, str(binary)], log_name,
                                      dict({"LANG": locale, "LC_ALL": locale}, **(extra_env or {})))
-        self.id = wait_for(f'a window titled "{TITLE}"', START_TIMEOUT, self._find)
+        self.id = wait_for(f'a window titled "{TITLE}"', start_timeout, self._find)
 
     def _find(self):
         if self.process.poll() is not None:
@@ -289,10 +292,10 @@ class Program:
         left, top, width, height = rect
         return (x + left + inset, y + top + inset, width - 2 * inset, height - 2 * inset)
 
-    def wait_for_exit(self, what):
+    def wait_for_exit(self, what, timeout=STEP_TIMEOUT):
         """Waits for the process to end; returns its exit code."""
         try:
-            return self.process.wait(timeout=STEP_TIMEOUT)
+            return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             raise Failure(f"the program did not end after {what}") from None
 

@@ -28,8 +28,8 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 
 from xping import Pinger, clipboard_text  # noqa: E402
-from xsession import (BUTTON1, BUTTON2, EDIT1, RESULT_BOXES, STEP_TIMEOUT, TITLE, Failure, SessionTest,  # noqa: E402
-                      run_tests, wait_for)
+from xsession import (BUTTON1, BUTTON2, EDIT1, RESULT_BOXES, STEP_TIMEOUT, TITLE, Failure, Program,  # noqa: E402
+                      SessionTest, run_tests, wait_for)
 
 WHOLE_RUN_TIMEOUT = 900
 # The installer; run_tests sets it from the command line.
@@ -46,68 +46,48 @@ UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\varia
 RESULTS = ("3,33333", "18,88889", "7,77778")
 
 
-class WineProgram:
+class WineProgram(Program):
     """One run of the installed program under wine, and its main window."""
 
     def __init__(self, test, log_name, locale="it_IT.UTF-8"):
-        self.test = test
-        session = test.session
-        self.log_name = log_name
+        super().__init__(test.session, test.executable, log_name, locale, test.wine_env,
+                         launcher=(str(WINE_DIR / "wine64"),), start_timeout=START_TIMEOUT)
         # The desktop's scale: controls stand at their places times it.
         self.scale = 1
-        self.process = session.start([str(WINE_DIR / "wine64"), str(test.executable)], log_name,
-                                     dict(test.wine_env, LANG=locale, LC_ALL=locale))
-        self.id = wait_for(f'a window titled "{TITLE}"', START_TIMEOUT, self._find, lambda: session.log(log_name))
-
-    def _find(self):
-        if self.process.poll() is not None:
-            raise Failure(f"the program ended at start with {self.process.returncode}")
-        found = self.test.session.run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
-                                      "--name", f"^{TITLE}$", check=False).split()
-        return found[0] if found else None
 
     def key(self, *keys):
         """Keys as a person gives them, to the window that has the focus:
         a click in the entry gives it to the program's window first."""
         self.click(EDIT1)
-        self.test.session.run("xdotool", "key", "--delay", "100", *keys)
-
-    def type(self, text):
-        self.test.session.run("xdotool", "type", "--delay", "80", text)
+        self.session.run("xdotool", "key", "--delay", "100", *keys)
 
     def click(self, rect):
-        left, top, width, height = (value * self.scale for value in rect)
-        self.test.session.run("xdotool", "mousemove", "--window", self.id, str(left + width // 2),
-                              str(top + height // 2), "click", "1")
+        super().click(tuple(value * self.scale for value in rect))
 
     def client_size(self):
-        values = dict(line.strip().partition(":")[::2] for line in
-                      self.test.session.run("xwininfo", "-id", self.id).splitlines() if ":" in line)
-        return int(values["Width"]), int(values["Height"])
+        return self.client_geometry()[2:]
+
+    def wait_for_exit(self, what):
+        # wine ends a program's process a moment after its window.
+        return super().wait_for_exit(what, timeout=3 * STEP_TIMEOUT)
 
     def copied(self, rect):
         """What a user copies from a box: a click in it, Ctrl+A, Ctrl+C."""
-        before = clipboard_text(self.test.session.env["DISPLAY"])
+        before = clipboard_text(self.session.env["DISPLAY"])
         self.click(rect)
-        self.test.session.run("xdotool", "key", "--delay", "100", "ctrl+a", "ctrl+c")
+        self.session.run("xdotool", "key", "--delay", "100", "ctrl+a", "ctrl+c")
         return wait_for("the copied text", STEP_TIMEOUT,
                         lambda: (lambda text: text if text and text != before else None)(
-                            clipboard_text(self.test.session.env["DISPLAY"])))
+                            clipboard_text(self.session.env["DISPLAY"])))
 
     def enter(self, entry):
         """Types p afresh into the entry."""
         self.click(EDIT1)
-        self.test.session.run("xdotool", "key", "--delay", "100", "ctrl+a", "BackSpace")
+        self.session.run("xdotool", "key", "--delay", "100", "ctrl+a", "BackSpace")
         self.type(entry)
 
     def results(self):
         return tuple(self.copied(RESULT_BOXES[box]) for box in ("Edit2", "Edit3", "Edit4"))
-
-    def wait_for_exit(self, what):
-        try:
-            return self.process.wait(timeout=STEP_TIMEOUT * 3)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"the program did not end after {what}") from None
 
 
 class InstalledProgramTest(SessionTest):
@@ -188,7 +168,7 @@ class InstalledProgramTest(SessionTest):
 
     def test_2_press_by_space_enter_and_click(self):
         program = WineProgram(self, "press.log")
-        self.assertEqual(self.session.run("xdotool", "getwindowname", program.id).rstrip("\n"), TITLE)
+        self.assertEqual(program.title(), TITLE)
         for how in ("space", "Return", "click"):
             with self.subTest(how=how):
                 program.enter("0,3")
