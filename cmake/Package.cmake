@@ -1,7 +1,7 @@
 # The Debian package, made by CPack from the install rules (Install.cmake)
 # and packed by dpkg-deb (below):
 #
-#   cmake --build build --target package    # build/varianza_<version>_<arch>.deb
+#   cmake --build build --target package    # build/package/varianza_<version>_<arch>.deb
 #
 # Its version is the project's; its library dependencies are what
 # dpkg-shlibdeps reads from the binary.

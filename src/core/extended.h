@@ -7,10 +7,14 @@
 // Where the compiler's `long double` is exactly this format (x86), the unit
 // computes it natively. Elsewhere, or when VARIANZA_SOFT_EXTENDED is defined,
 // the program uses SoftExtended, the same format computed in software with
-// the same results bit for bit; nothing outside this header and fpenv.cpp
-// knows which of the two it got. Every constant the program uses is given
-// here by its bit pattern, so that it does not depend on how a compiler
-// converts decimal literals.
+// the same results bit for bit. The calculation itself is written once for
+// Extended; what must know which of the two it got tests
+// VARIANZA_NATIVE_EXTENDED or the type: the bit access (extended.cpp), the
+// floating-point environment (fpenv.cpp), the loop's fast paths
+// (x87series.h, series.h), and the tests and benchmarks that compare the two.
+// Constants are given by their bit patterns through extendedFromBits, beside
+// the code that uses them (moments.h, numtext.cpp), so that they do not
+// depend on how a compiler converts decimal literals.
 
 #include "extendedbits.h"
 

@@ -16,8 +16,9 @@
 //
 // The term index is a 32-bit integer. Below kSmallestProbability the series
 // would need more terms than it can count (and p = 0 never stops), so both
-// routines refuse such p before summing anything; a p that slips past that
-// test (a NaN, say) still cannot run the index past its range.
+// routines refuse such p before summing anything, and a NaN with them (it
+// compares false). Should a series still run out of indices, the loop
+// refuses it too rather than wrap the index around (series::nextIndex).
 
 #include "extended.h"
 #include "series.h"
@@ -52,8 +53,8 @@ Extended MeanX2(Extended p);
 SeriesSum meanXSeries(Extended p);
 SeriesSum meanX2Series(Extended p);
 
-// True when p is accepted by the series (p >= kSmallestProbability, or any
-// p >= 1 and beyond, which ends after one pass).
+// True when p is accepted by the series: p >= kSmallestProbability. A NaN
+// is not; a p of 1 and beyond is, and its series end after one pass.
 bool probabilityIsSummable(Extended p);
 
 } // namespace varianza
