@@ -21,4 +21,9 @@ void throwOnFpFlags(unsigned flags)
         throw EInvalidOp();
 }
 
+void refuseProbabilityTooSmall()
+{
+    throw EProbabilityTooSmall();
+}
+
 } // namespace varianza

@@ -82,6 +82,11 @@ public:
     }
 };
 
+// Throws the plain EProbabilityTooSmall: the series' own refusal, a backstop
+// behind the press's, which refuses such p in the window's words before
+// anything is summed.
+[[noreturn]] void refuseProbabilityTooSmall();
+
 // Throws the error for the first flag that matters, if any: an overflow is
 // reported before what it may cause later in the same step.
 void throwOnFpFlags(unsigned flags);

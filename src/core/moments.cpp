@@ -14,13 +14,6 @@ void requireSummable(Extended p)
 
 } // namespace
 
-void refuseProbabilityTooSmall()
-{
-    // Only a backstop: a press refuses such p itself, in the window's words,
-    // before anything is summed.
-    throw EProbabilityTooSmall();
-}
-
 bool probabilityIsSummable(Extended p)
 {
     return p >= kSmallestProbability;

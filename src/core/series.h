@@ -21,6 +21,7 @@
 // - otherwise, and for every value the two above leave, the loop as written
 //   (sumAsWritten), which is also the reference the tests hold them to.
 
+#include "errors.h"
 #include "softextended.h"
 #include "x87series.h"
 
@@ -29,10 +30,6 @@
 #include <type_traits>
 
 namespace varianza {
-
-// Thrown by the program's refusal of a p too small to sum (moments.cpp).
-[[noreturn]] void refuseProbabilityTooSmall();
-
 namespace series {
 
 template <typename Real, typename Index = std::int32_t>
