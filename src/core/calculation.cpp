@@ -32,30 +32,16 @@ void checkStep()
 
 } // namespace
 
-int compareOrdinal(std::string_view a, std::string_view b)
-{
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
-
 std::string clampedAbove(std::string_view entry)
 {
-    if (entry.empty() || compareOrdinal(entry, kUpperClamp) > 0)
+    if (entry.empty() || entry.compare(kUpperClamp) > 0)
         return std::string(kUpperClamp);
     return std::string(entry);
 }
 
 std::string clampedBelow(std::string_view entry, char separator)
 {
-    if (compareOrdinal(entry, kLowerClamp) <= 0)
+    if (entry.compare(kLowerClamp) <= 0)
         return lowReplacement(separator);
     return std::string(entry);
 }

@@ -51,12 +51,10 @@ public:
     virtual void setResultExplanation(ResultBox box, std::string_view text) = 0;
 };
 
-// Ordinal comparison: bytes as unsigned values, the shorter text smaller
-// when one is a prefix of the other.
-int compareOrdinal(std::string_view a, std::string_view b);
-
 // The entry after step 1 (clampedAbove), after step 2 (clampedBelow), and
-// after both (clampedEntry).
+// after both (clampedEntry). Each compares the entry with "1" or "0" as text,
+// ordinally (std::string_view::compare: bytes as unsigned values, the
+// shorter text smaller when one is a prefix of the other).
 //   "" "7" "1,5" "abc" -> "1"      " 0,5" "-1" "0" -> "0,0001"      "0,3" "05" -> unchanged
 std::string clampedAbove(std::string_view entry);
 std::string clampedBelow(std::string_view entry, char separator);

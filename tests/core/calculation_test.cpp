@@ -75,14 +75,15 @@ TEST_F(CalculationTest, ClampingComparesTextsNotNumbers)
         {"1,5", "1"},
         {"1e-1", "1"},
         {"abc", "1"},
-        {"\xE9", "1"},
+        {"\xE9", "1"}, // bytes compare as unsigned values
+        {"\x80", "1"},
         {"0", "0,0001"},
         {"-0,5", "0,0001"},
         {"+0,5", "0,0001"},
         {" 0,5", "0,0001"},
         {",5", "0,0001"},
         {"0,5", "0,5"},
-        {"00", "00"},
+        {"00", "00"}, // "0" is a prefix, and smaller
         {"0,", "0,"},
         {"0 ", "0 "},
         {"01", "01"},
@@ -94,8 +95,6 @@ TEST_F(CalculationTest, ClampingComparesTextsNotNumbers)
         EXPECT_EQ(clampedEntry(entry, ','), after);
     }
     EXPECT_EQ(clampedEntry("0", '.'), "0.0001");
-    EXPECT_LT(compareOrdinal("1", "\x80"), 0); // bytes compare unsigned
-    EXPECT_LT(compareOrdinal("0", "00"), 0);   // a prefix is smaller
 }
 
 TEST_F(CalculationTest, PressWorksWithTheDotAsSeparator)
