@@ -15,6 +15,7 @@ namespace {
 // bits 10-11 rounding control (00 = nearest), bits 0-5 exception masks.
 constexpr unsigned short kPrecisionMask = 0x0300;
 constexpr unsigned short kPrecision64 = 0x0300;
+constexpr unsigned short kPrecision53 = 0x0200;
 constexpr unsigned short kRoundingMask = 0x0C00;
 constexpr unsigned short kAllMasked = 0x003F;
 
@@ -49,6 +50,22 @@ bool floatingPointModeIsSet()
         return false;
     const unsigned short cw = readControlWord();
     return (cw & kPrecisionMask) == kPrecision64 && (cw & kRoundingMask) == 0;
+}
+
+DoublePrecisionScope::DoublePrecisionScope()
+    : m_saved(readControlWord())
+{
+    writeControlWord(static_cast<unsigned short>((m_saved & ~kPrecisionMask) | kPrecision53));
+}
+
+DoublePrecisionScope::~DoublePrecisionScope()
+{
+    writeControlWord(m_saved);
+}
+
+bool DoublePrecisionScope::available()
+{
+    return true;
 }
 
 void clearFpFlags()
@@ -101,6 +118,14 @@ void initFloatingPointMode()
 bool floatingPointModeIsSet()
 {
     return true;
+}
+
+DoublePrecisionScope::DoublePrecisionScope() = default;
+DoublePrecisionScope::~DoublePrecisionScope() = default;
+
+bool DoublePrecisionScope::available()
+{
+    return false;
 }
 
 void clearFpFlags()

@@ -22,6 +22,25 @@ void initFloatingPointMode();
 // True when the unit computes with a 64-bit significand, rounding to nearest.
 bool floatingPointModeIsSet();
 
+// While it lives, this thread's unit computes with a 53-bit significand (a
+// double's), the precision some systems give their threads; the mode before
+// it comes back when it ends. It lets a test show that a computation sets
+// its own mode (initFloatingPointMode) rather than take the one it finds.
+// The software type has no mode to change: there it does nothing, and
+// available() says so.
+class DoublePrecisionScope {
+public:
+    DoublePrecisionScope();
+    ~DoublePrecisionScope();
+    DoublePrecisionScope(const DoublePrecisionScope &) = delete;
+    DoublePrecisionScope &operator=(const DoublePrecisionScope &) = delete;
+
+    static bool available();
+
+private:
+    unsigned short m_saved = 0;
+};
+
 void clearFpFlags();
 unsigned raisedFpFlags(); // a combination of FpFlag
 

@@ -4,6 +4,7 @@
 // they decide themselves when the window's thread takes the press's end
 // from its queue.
 
+#include "core/fpenv.h"
 #include "core/numtext.h"
 #include "ui/controls.h"
 #include "ui/press.h"
@@ -27,11 +28,6 @@
 #include <optional>
 #include <ostream>
 #include <thread>
-
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(VARIANZA_SOFT_EXTENDED)
-#include <fpu_control.h>
-#define VARIANZA_TEST_X87 1
-#endif
 
 namespace {
 
@@ -227,25 +223,21 @@ TEST(PressMachineryTest, WindowIsServedWhileTheArithmeticRuns)
 // window thread's mode as it found it would sum with 53 bits here.
 TEST(PressMachineryTest, WorkerSetsTheFloatingPointModeItself)
 {
-#ifdef VARIANZA_TEST_X87
+    if (!varianza::DoublePrecisionScope::available())
+        GTEST_SKIP() << "the software extended type has no precision to lose";
     const varianza::Extended p = *varianza::parseExtended("0,01", ',');
     QObject owner;
     ErrorGuard guard;
     Press press(guard, &owner);
     std::optional<varianza::ResultTriple> results;
-    fpu_control_t programMode;
-    _FPU_GETCW(programMode);
-    const auto doublePrecision = static_cast<fpu_control_t>((programMode & ~unsigned {_FPU_EXTENDED}) | _FPU_DOUBLE);
-    _FPU_SETCW(doublePrecision);
-    press.start(
-        [p] { return varianza::computeResults(p); }, [&results](const varianza::ResultTriple &r) { results = r; });
-    _FPU_SETCW(programMode);
+    {
+        const varianza::DoublePrecisionScope doublePrecision;
+        press.start(
+            [p] { return varianza::computeResults(p); }, [&results](const varianza::ResultTriple &r) { results = r; });
+    }
     ASSERT_TRUE(QTest::qWaitFor([&press] { return !press.isRunning(); }, 20000));
     ASSERT_TRUE(results.has_value());
     EXPECT_EQ(varianza::formatGeneral(results->variance, ','), "9900,00002");
-#else
-    GTEST_SKIP() << "the software extended type has no precision to lose";
-#endif
 }
 
 TEST_F(PressTest, BoxesChangeOnlyWhenThePressEnds)
