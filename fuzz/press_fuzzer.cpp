@@ -22,6 +22,7 @@
 #include "core/fpenv.h"
 #include "core/moments.h"
 #include "core/numtext.h"
+#include "stand_in_window.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,51 +47,15 @@ void require(bool condition, const char *what, std::string_view detail = {})
         fail(what, detail);
 }
 
-// The window as the press sees it: the entry, the three boxes and a log of
-// what was written, with the entry's change handler hiding the boxes.
-class StandInWindow : public CalculationWindow {
-public:
-    std::string entry;
-    std::string results[3];
-    std::string explanations[3];
-    bool visible[3] = {false, false, false};
-    int resultWrites[3] = {0, 0, 0};
-    int explanationWrites[3] = {0, 0, 0};
-
-    std::string entryText() const override { return entry; }
-
-    void setEntryText(std::string_view text) override
-    {
-        if (text == entry)
-            return;
-        entry = text;
-        for (bool &v : visible)
-            v = false;
+// True when a press showed, wrote or explained any result box.
+bool touchedResults(const test::StandInWindow &window)
+{
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (window.visible[i] || window.resultWritesTo[i] != 0 || window.explanationWritesTo[i] != 0)
+            return true;
     }
-
-    void setResultVisible(ResultBox box, bool isVisible) override { visible[index(box)] = isVisible; }
-
-    void setResultText(ResultBox box, std::string_view text) override
-    {
-        results[index(box)] = text;
-        ++resultWrites[index(box)];
-    }
-
-    void setResultExplanation(ResultBox box, std::string_view text) override
-    {
-        explanations[index(box)] = text;
-        ++explanationWrites[index(box)];
-    }
-
-    bool touchedResults() const
-    {
-        return visible[0] || visible[1] || visible[2] || resultWrites[0] + resultWrites[1] + resultWrites[2] != 0
-            || explanationWrites[0] + explanationWrites[1] + explanationWrites[2] != 0;
-    }
-
-private:
-    static std::size_t index(ResultBox box) { return static_cast<std::size_t>(box); }
-};
+    return false;
+}
 
 // A result text must read back by the number syntax, to the very text it
 // came from.
@@ -133,14 +98,17 @@ void pressWithoutTheSeries(std::string_view entry, char separator)
 
 void press(std::string_view entry, char separator)
 {
-    StandInWindow window;
+    // Boxes hidden at the start: a press that fails must leave them so.
+    test::StandInWindow window;
     window.entry = entry;
+    for (bool &v : window.visible)
+        v = false;
     const std::string clamped = clampedEntry(entry, separator);
     try {
         calculate(window, separator);
     } catch (const EProbabilityTooSmall &e) {
         require(e.message() == probabilityTooSmallMessage(separator), "refusal with another message", e.message());
-        require(!window.touchedResults(), "refused press touched a result box");
+        require(!touchedResults(window), "refused press touched a result box");
         require(window.entry == clamped, "entry not clamped", window.entry);
         return;
     } catch (const EAbort &) {
@@ -149,12 +117,12 @@ void press(std::string_view entry, char separator)
         // The message quotes the entry whole, NUL bytes included.
         require(e.message() == conversionErrorMessage(clamped), "conversion error with another message", e.message());
         require(!parseExtended(clamped, separator), "conversion error for a number", clamped);
-        require(!window.touchedResults(), "failed press touched a result box");
+        require(!touchedResults(window), "failed press touched a result box");
         require(window.entry == clamped, "entry not clamped", window.entry);
         return;
     } catch (const Exception &e) {
         require(*e.what() != '\0', "error without a message");
-        require(!window.touchedResults(), "failed press touched a result box");
+        require(!touchedResults(window), "failed press touched a result box");
         require(window.entry == clamped, "entry not clamped", window.entry);
         return;
     } catch (...) {
@@ -164,9 +132,9 @@ void press(std::string_view entry, char separator)
     require(window.entry == clamped, "entry not clamped", window.entry);
     for (std::size_t i = 0; i < 3; ++i) {
         require(window.visible[i], "result box left hidden");
-        require(window.resultWrites[i] == 1, "result box not written exactly once");
+        require(window.resultWritesTo[i] == 1, "result box not written exactly once");
         checkResultText(window.results[i], separator);
-        require(window.explanationWrites[i] == 1, "result box not explained exactly once");
+        require(window.explanationWritesTo[i] == 1, "result box not explained exactly once");
         require(window.explanations[i].find('\n') != std::string::npos, "explanation without its two lines",
             window.explanations[i]);
     }

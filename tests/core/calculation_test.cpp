@@ -5,6 +5,7 @@
 #include "core/moments.h"
 #include "core/numtext.h"
 #include "press_case.h"
+#include "stand_in_window.h"
 #include "test_support.h"
 
 #include <gmock/gmock.h>
@@ -18,8 +19,8 @@ namespace varianza {
 namespace {
 
 using CalculationTest = test::CoreTest;
-using test::FakeWindow;
 using test::PressCase;
+using test::StandInWindow;
 using ::testing::HasSubstr;
 using ::testing::ThrowsMessage;
 
@@ -54,7 +55,7 @@ TEST_F(CalculationTest, PressShowsTheResults)
 {
     for (const PressCase &c : kPressCases) {
         SCOPED_TRACE(std::string("\"") + c.entry + "\"");
-        FakeWindow window;
+        StandInWindow window;
         window.entry = c.entry;
         calculate(window, ',');
         EXPECT_EQ(window.entry, c.entryAfter);
@@ -109,7 +110,7 @@ TEST_F(CalculationTest, PressWorksWithTheDotAsSeparator)
     };
     for (const auto &[entry, expected] : cases) {
         SCOPED_TRACE(entry);
-        FakeWindow window;
+        StandInWindow window;
         window.entry = entry;
         calculate(window, '.');
         EXPECT_EQ(window.entry, expected[0]);
@@ -117,7 +118,7 @@ TEST_F(CalculationTest, PressWorksWithTheDotAsSeparator)
         EXPECT_EQ(window.results[1], expected[2]);
         EXPECT_EQ(window.results[2], expected[3]);
     }
-    FakeWindow window;
+    StandInWindow window;
     window.entry = "0,5";
     EXPECT_THAT(
         [&] { calculate(window, '.'); }, ThrowsMessage<EConvertError>("'0,5' is not a valid floating point value"));
@@ -141,7 +142,7 @@ TEST_F(CalculationTest, FailedPressLeavesTheBoxesAlone)
     };
     for (const Failure &f : failures) {
         SCOPED_TRACE(f.entry);
-        FakeWindow window;
+        StandInWindow window;
         window.entry = f.entry;
         window.results[0] = "old 1";
         window.results[1] = "old 2";
@@ -156,7 +157,7 @@ TEST_F(CalculationTest, FailedPressLeavesTheBoxesAlone)
 
 TEST_F(CalculationTest, ConversionErrorQuotesTheEntryAsRead)
 {
-    FakeWindow window;
+    StandInWindow window;
     window.entry = "0.5";
     EXPECT_THAT(
         [&] { calculate(window, ','); }, ThrowsMessage<EConvertError>("'0.5' is not a valid floating point value"));
@@ -168,7 +169,7 @@ TEST_F(CalculationTest, ConversionErrorQuotesTheEntryAsRead)
 // A NUL byte in the entry would end what() early; message() keeps it all.
 TEST_F(CalculationTest, ConversionErrorKeepsAnEntryWithANulByte)
 {
-    FakeWindow window;
+    StandInWindow window;
     window.entry = std::string("0\0x", 3);
     try {
         calculate(window, ',');
@@ -185,7 +186,7 @@ TEST_F(CalculationTest, LongEntriesGiveTheShortMessage)
     const std::string fits = "0" + std::string(4057, 'x');
     const std::string tooLong = "0" + std::string(4058, 'x');
     EXPECT_EQ(conversionErrorMessage(fits).size(), 4096U);
-    FakeWindow window;
+    StandInWindow window;
     window.entry = tooLong;
     EXPECT_THAT(
         [&] { calculate(window, ','); }, ThrowsMessage<EConvertError>("Format result longer than 4096 characters"));
@@ -195,7 +196,7 @@ TEST_F(CalculationTest, OverflowsAreReportedWithTheirMessage)
 {
     for (const char *entry : {"05e1231", "08e1232", "01e4000"}) {
         SCOPED_TRACE(entry);
-        FakeWindow window;
+        StandInWindow window;
         window.entry = entry;
         EXPECT_THAT([&] { calculate(window, ','); }, ThrowsMessage<EOverflow>("Floating point overflow"));
     }
@@ -225,7 +226,7 @@ TEST_F(CalculationTest, ProbabilitiesTooSmallAreRefusedAtOnce)
 {
     for (const char *entry : {"00", "0,", "0 ", "0e5", "0,00000001", "0,0000000275"}) {
         SCOPED_TRACE(entry);
-        FakeWindow window;
+        StandInWindow window;
         window.entry = entry;
         EXPECT_THAT([&] { calculate(window, ','); },
             ThrowsMessage<EProbabilityTooSmall>(
@@ -236,7 +237,7 @@ TEST_F(CalculationTest, ProbabilitiesTooSmallAreRefusedAtOnce)
 
 TEST_F(CalculationTest, SecondPressWritesNothingIntoTheEntry)
 {
-    FakeWindow window;
+    StandInWindow window;
     window.entry = "0";
     calculate(window, ',');
     ASSERT_EQ(window.changeEvents, 1);
@@ -254,7 +255,7 @@ TEST_F(CalculationTest, SecondPressWritesNothingIntoTheEntry)
 // started with, whatever the window reads from the locale meanwhile.
 TEST_F(CalculationTest, PressInPartsKeepsTheSeparatorItStartedWith)
 {
-    FakeWindow window;
+    StandInWindow window;
     window.entry = "0";
     window.results[0] = "old";
     const PreparedPress press = preparePress(window, ',');
@@ -278,7 +279,7 @@ TEST_F(CalculationTest, PreparationRefusesWithTheSeparatorOfThePress)
 {
     for (const char separator : {',', '.'}) {
         SCOPED_TRACE(separator);
-        FakeWindow window;
+        StandInWindow window;
         window.entry = std::string("0") + separator + "0000000275";
         const std::string expected
             = std::string("Il valore di p \xE8 troppo piccolo: il pi\xF9 piccolo accettato \xE8 2") + separator
@@ -286,7 +287,7 @@ TEST_F(CalculationTest, PreparationRefusesWithTheSeparatorOfThePress)
         EXPECT_THAT([&] { preparePress(window, separator); }, ThrowsMessage<EProbabilityTooSmall>(expected));
         EXPECT_EQ(probabilityTooSmallMessage(separator), expected);
     }
-    FakeWindow window;
+    StandInWindow window;
     window.entry = "0,0000000276"; // the smallest accepted p
     EXPECT_TRUE(test::sameBits(preparePress(window, ',').p, kSmallestProbability));
 }
@@ -310,7 +311,7 @@ TEST_F(CalculationTest, ArithmeticIgnoresFlagsRaisedBeforeIt)
 
     ResultTriple results {};
     ASSERT_NO_THROW(results = computeResults(*parseExtended("0,3", ',')));
-    FakeWindow window;
+    StandInWindow window;
     showResults(window, results, ',');
     EXPECT_EQ(window.results[0], "3,33333");
     EXPECT_EQ(window.results[1], "18,88889");
@@ -350,7 +351,7 @@ TEST_F(CalculationTest, ArithmeticOnAnotherThreadGivesTheSameResults)
 // another separator reads and writes with that one.
 TEST_F(CalculationTest, SeparatorChangeAppliesToTheNextPress)
 {
-    FakeWindow window;
+    StandInWindow window;
     window.entry = "0,5";
     calculate(window, ',');
     window.entry = "0.3";

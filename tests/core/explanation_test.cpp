@@ -1,6 +1,7 @@
 #include "core/explanation.h"
 
 #include "core/moments.h"
+#include "stand_in_window.h"
 #include "test_support.h"
 
 #include <boost/multiprecision/cpp_int.hpp>
@@ -13,7 +14,7 @@ namespace {
 
 using Rational = boost::multiprecision::cpp_rational;
 using Integer = boost::multiprecision::cpp_int;
-using test::FakeWindow;
+using test::StandInWindow;
 using ExplanationTest = test::CoreTest;
 
 // The exact value of an extended number.
@@ -208,7 +209,7 @@ TEST_F(ExplanationTest, EachResultExplainsItself)
         ASSERT_TRUE(p);
         checkTheNumbers(c, *p);
 
-        FakeWindow window;
+        StandInWindow window;
         window.entry = c.entry;
         calculate(window, ',');
         for (int box = 0; box < 3; ++box) {
@@ -250,7 +251,7 @@ TEST_F(ExplanationTest, OutOfRangeLeavesTheFlagsAlone)
         "Somma dei primi 2 termini della serie.\nValore esatto (2 - p)/p\xB2 fuori scala.");
     EXPECT_EQ(raisedFpFlags(), 0U);
 
-    FakeWindow window;
+    StandInWindow window;
     showResults(window, results, ',');
     EXPECT_EQ(raisedFpFlags(), 0U);
     EXPECT_EQ(window.results[0], "1");

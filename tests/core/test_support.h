@@ -143,43 +143,4 @@ protected:
     void TearDown() override { clearFpFlags(); }
 };
 
-// A window reduced to what the calculation touches, with a log of what it did.
-class FakeWindow : public CalculationWindow {
-public:
-    std::string entry;
-    std::string results[3];
-    std::string explanations[3];
-    bool visible[3] = {true, true, true};
-    int changeEvents = 0;
-    int entryWrites = 0;
-    int resultWrites = 0;
-
-    std::string entryText() const override { return entry; }
-
-    void setEntryText(std::string_view text) override
-    {
-        ++entryWrites;
-        if (text == entry)
-            return;
-        entry = text;
-        // The entry's change handler hides the three result boxes.
-        ++changeEvents;
-        for (bool &v : visible)
-            v = false;
-    }
-
-    void setResultVisible(ResultBox box, bool isVisible) override { visible[static_cast<int>(box)] = isVisible; }
-
-    void setResultText(ResultBox box, std::string_view text) override
-    {
-        ++resultWrites;
-        results[static_cast<int>(box)] = text;
-    }
-
-    void setResultExplanation(ResultBox box, std::string_view text) override
-    {
-        explanations[static_cast<int>(box)] = text;
-    }
-};
-
 } // namespace varianza::test
