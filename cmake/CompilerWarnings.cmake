@@ -22,7 +22,3 @@ function(varianza_set_warnings target)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
 endfunction()
-
-# The distribution's hardening, and no build path in the binaries, for every
-# target as well.
-include(Hardening)

@@ -1,8 +1,7 @@
-# The flags a Debian package is built with: the hardening that dpkg-buildflags
-# gives with all of its features on (DEB_BUILD_MAINT_OPTIONS=hardening=+all),
-# and no build path in the binaries, so that the same sources build the same
-# bytes wherever they lie. They are on in every build, so that the tests check
-# what the package ships:
+# The hardening a Debian package is built with: what dpkg-buildflags gives
+# with all of its features on (DEB_BUILD_MAINT_OPTIONS=hardening=+all). It is
+# on in every build it applies to, so that the tests check what the package
+# ships:
 #
 #   -fstack-protector-strong      a canary in every frame that holds an array
 #                                 or a local whose address is taken
@@ -24,50 +23,11 @@
 # pads are integer instructions around the arithmetic, so the extended
 # arithmetic computes exactly as without them (ExtendedArithmetic.cmake refuses
 # the flags that would change it). They concern Linux ELF programs made by GCC
-# or clang only; a build for another system (Windows, through MinGW) does
-# without them.
-#
-# A build under the sanitizers (VARIANZA_SANITIZE, VARIANZA_FUZZ) checks memory
-# its own way and ships nothing: glibc's checked functions would get past the
-# address sanitizer's own checks, so it does without the hardening.
-option(VARIANZA_HARDEN "Build with the distribution's hardening flags (Linux, GCC or clang)" ON)
-
-if(NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
-    return()
-endif()
-
-# The sources' and the build directory's paths become ".": debug information
-# (and with it the build ID the stripped program keeps), __FILE__ and the
-# assertions' messages are the same in every checkout and build directory.
-# The build directory comes last, as it often lies inside the sources and the
-# compilers apply the last mapping that matches. The fuzzer maps the sources
-# its own way (fuzz/CMakeLists.txt).
-if(NOT VARIANZA_FUZZ)
-    add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=." "-ffile-prefix-map=${PROJECT_BINARY_DIR}=.")
-endif()
-# moc's output includes the header it read by its path relative to the build
-# directory, which climbs out of the build directory as far as it lies from
-# the sources; by its path under the include directory ("ui/press.h"), it is
-# the same from every build directory.
-set(CMAKE_AUTOMOC_PATH_PREFIX ON)
-# CMake 3.25 leaves that setting out of what makes it run moc again, so a
-# build directory where moc ran before it kept the relative paths. Its moc
-# output goes, once, and moc writes it anew.
-set(varianza_moc_stamp ${PROJECT_BINARY_DIR}/CMakeFiles/varianza-moc-path-prefix)
-if(NOT EXISTS ${varianza_moc_stamp})
-    file(GLOB_RECURSE varianza_moc_outputs "${PROJECT_BINARY_DIR}/mocs_compilation.cpp")
-    foreach(output IN LISTS varianza_moc_outputs)
-        get_filename_component(directory "${output}" DIRECTORY)
-        if(directory MATCHES "_autogen$")
-            file(REMOVE_RECURSE "${directory}")
-        endif()
-    endforeach()
-    file(TOUCH ${varianza_moc_stamp})
-endif()
-
-if(NOT VARIANZA_HARDEN OR VARIANZA_SANITIZE OR VARIANZA_FUZZ OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    return()
-endif()
+# or clang only, and the top-level CMakeLists.txt includes this file for those
+# alone: a build for another system (Windows, through MinGW) does without
+# them, and so does a build under the sanitizers (VARIANZA_SANITIZE,
+# VARIANZA_FUZZ), which checks memory its own way and ships nothing: glibc's
+# checked functions would get past the address sanitizer's own checks.
 
 include(CheckCXXCompilerFlag)
 set(varianza_hardening -fstack-protector-strong -fstack-clash-protection)

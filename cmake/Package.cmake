@@ -43,7 +43,7 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 
 # The same commit makes the same package, byte for byte, in any build
 # directory and at any time: the program holds no build path
-# (Hardening.cmake), the manual page and the changelog are compressed without
+# (Reproducible.cmake), the manual page and the changelog are compressed without
 # a time (Install.cmake), CPack writes the members in a fixed order, and every
 # file and member carries the time SOURCE_DATE_EPOCH gives. That is the time
 # of the last commit, read when the package is made; outside a git checkout,
