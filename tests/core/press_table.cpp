@@ -3,8 +3,9 @@
 // patterns of M, M2 and V before rounding, and the three texts or the error;
 // then the number syntax, the 15-digit format and RoundTo5 on pseudo-random
 // texts and bit patterns. Two builds that compute the same arithmetic print
-// the same lines, so scripts/test-arm diffs its output on 64-bit ARM (under
-// qemu) against the x86-64 one.
+// the same lines, byte for byte: scripts/compare-press-table holds another
+// build's (the software type, 64-bit ARM under qemu, Windows under wine) to
+// this machine's.
 //
 //   varianza_press_table [count of pseudo-random texts, default 4000]
 
@@ -13,6 +14,7 @@
 #include "core/fpenv.h"
 #include "core/moments.h"
 #include "core/numtext.h"
+#include "stand_in_window.h"
 
 #include <cinttypes>
 #include <cstdint>
@@ -21,6 +23,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -55,22 +62,6 @@ std::string hex(Extended value)
     return buffer;
 }
 
-class TableWindow : public CalculationWindow {
-public:
-    std::string entry;
-    std::string results[3] = {"-", "-", "-"};
-    std::string explanations[3];
-
-    std::string entryText() const override { return entry; }
-    void setEntryText(std::string_view text) override { entry = text; }
-    void setResultVisible(ResultBox, bool) override { }
-    void setResultText(ResultBox box, std::string_view text) override { results[static_cast<std::size_t>(box)] = text; }
-    void setResultExplanation(ResultBox box, std::string_view text) override
-    {
-        explanations[static_cast<std::size_t>(box)] = text;
-    }
-};
-
 // Every press of the table is made with the comma as separator.
 constexpr char kSeparator = ',';
 
@@ -99,8 +90,11 @@ void printPress(const std::string &entry)
             hex(m).c_str(), hex(m2).c_str(), hex(variance).c_str());
     }
 
-    TableWindow window;
+    test::StandInWindow window;
     window.entry = entry;
+    // A box the press leaves unwritten shows as "-".
+    for (std::string &text : window.results)
+        text.assign(1, '-');
     try {
         calculate(window, separator);
         std::printf(" -> \"%s\" \"%s\" \"%s\" \"%s\"", window.entry.c_str(), window.results[0].c_str(),
@@ -210,6 +204,10 @@ void printConversions(Random &random, int count)
 
 int main(int argc, char **argv)
 {
+#ifdef _WIN32
+    // Line ends as everywhere else: the tables are compared byte for byte.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     const int count = argc > 1 ? std::atoi(argv[1]) : 4000;
     initFloatingPointMode();
     Random random(4932);
