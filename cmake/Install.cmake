@@ -9,7 +9,7 @@ include(GNUInstallDirs)
 # What the program says about itself to software centres and packages.
 set(VARIANZA_APPSTREAM_ID "io.github.varianza.varianza")
 set(VARIANZA_SCREENSHOT_URL "https://raw.githubusercontent.com/varianza/varianza/main/docs/screenshot.png")
-set(VARIANZA_MAINTAINER "The varianza developers <maintainers@users.noreply.c-seed-2c004de1.example>")
+set(VARIANZA_MAINTAINER "${VARIANZA_VENDOR} <maintainers@users.noreply.c-seed-2c004de1.example>")
 # The day this version was released, in the two forms the metainfo file and
 # the Debian changelog need.
 set(VARIANZA_RELEASE_DATE "2026-12-16")
@@ -21,7 +21,6 @@ set(VARIANZA_METAINFO ${generated}/${VARIANZA_APPSTREAM_ID}.metainfo.xml)
 set(VARIANZA_MANPAGE ${generated}/varianza.1)
 configure_file(${packaging}/varianza.metainfo.xml.in ${VARIANZA_METAINFO} @ONLY)
 configure_file(${packaging}/varianza.1.in ${VARIANZA_MANPAGE} @ONLY)
-configure_file(${packaging}/copyright.in ${generated}/copyright @ONLY)
 configure_file(${packaging}/changelog.in ${generated}/changelog @ONLY)
 
 # Manual pages and changelogs go compressed, without a time stamp in the

@@ -6,8 +6,6 @@
 # Its version is the project's; its library dependencies are what
 # dpkg-shlibdeps reads from the binary.
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME varianza)
-set(CPACK_PACKAGE_VENDOR "The varianza developers")
 set(CPACK_PACKAGE_CONTACT "${VARIANZA_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "expected number of trials until an event of probability p")
 # The synopsis above and this text form the package's description: English

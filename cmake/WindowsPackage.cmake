@@ -11,7 +11,6 @@ install(TARGETS varianza RUNTIME DESTINATION .)
 # The licences as one text, in Windows line ends, for the installer's page
 # and beside the program.
 set(generated ${PROJECT_BINARY_DIR}/packaging)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${generated}/copyright @ONLY)
 file(READ ${generated}/copyright program_licence)
 set(font_licence_file /usr/share/doc/fonts-liberation2/copyright)
 if(NOT EXISTS ${font_licence_file})
@@ -25,8 +24,6 @@ configure_file(${generated}/LICENSE.in ${generated}/LICENSE.txt @ONLY NEWLINE_ST
 install(FILES ${generated}/LICENSE.txt DESTINATION .)
 
 set(CPACK_GENERATOR NSIS)
-set(CPACK_PACKAGE_NAME varianza)
-set(CPACK_PACKAGE_VENDOR "The varianza developers")
 set(CPACK_PACKAGE_FILE_NAME varianza-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY varianza)
 set(CPACK_NSIS_DISPLAY_NAME "Speranza matematica e varianza")
