@@ -26,9 +26,9 @@ struct HeldMessage {
     QString text;
 };
 
-std::mutex heldMutex;
-QList<HeldMessage> heldMessages;
-QtMessageHandler previousHandler = nullptr;
+std::mutex g_heldMutex;
+QList<HeldMessage> g_heldMessages;
+QtMessageHandler g_previousHandler = nullptr;
 
 void holdMessageOrEnd(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -39,8 +39,8 @@ void holdMessageOrEnd(QtMsgType type, const QMessageLogContext &context, const Q
         std::fflush(stderr);
         std::_Exit(1);
     }
-    const std::lock_guard lock(heldMutex);
-    heldMessages.append({type, QByteArray(context.category), message});
+    const std::lock_guard lock(g_heldMutex);
+    g_heldMessages.append({type, QByteArray(context.category), message});
 }
 
 } // namespace
@@ -61,7 +61,7 @@ QString noDisplayLine()
 
 DisplayConnection::DisplayConnection()
 {
-    previousHandler = qInstallMessageHandler(holdMessageOrEnd);
+    g_previousHandler = qInstallMessageHandler(holdMessageOrEnd);
 }
 
 DisplayConnection::~DisplayConnection()
@@ -74,14 +74,14 @@ void DisplayConnection::reached()
     if (!m_watching)
         return;
     m_watching = false;
-    qInstallMessageHandler(previousHandler);
+    qInstallMessageHandler(g_previousHandler);
     QList<HeldMessage> held;
     {
-        const std::lock_guard lock(heldMutex);
-        held.swap(heldMessages);
+        const std::lock_guard lock(g_heldMutex);
+        held.swap(g_heldMessages);
     }
     for (const HeldMessage &message : held)
-        previousHandler(
+        g_previousHandler(
             message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.constData()), message.text);
 }
 

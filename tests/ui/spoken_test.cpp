@@ -7,7 +7,7 @@ namespace {
 
 using varianza::ui::spokenForm;
 
-TEST(SpokenFormTest, NotationOfTheWindowInWords)
+TEST(SpokenTest, NotationOfTheWindowInWords)
 {
     const struct {
         const char *notation;

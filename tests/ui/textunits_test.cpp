@@ -17,7 +17,7 @@ constexpr auto At = TextSide::At;
 constexpr auto After = TextSide::After;
 constexpr TextSpan None {};
 
-TEST(TextUnits, UnitAtBeforeAndAfterAnOffset)
+TEST(TextUnitsTest, UnitAtBeforeAndAfterAnOffset)
 {
     const struct {
         const char16_t *text;
@@ -95,7 +95,7 @@ TEST(TextUnits, UnitAtBeforeAndAfterAnOffset)
 
 // Moving by word from either end of a long entry visits each word once, as
 // a screen reader does with Ctrl and the arrows.
-TEST(TextUnits, WalkingByWordVisitsEachWordOfALongEntry)
+TEST(TextUnitsTest, WalkingByWordVisitsEachWordOfALongEntry)
 {
     QString text;
     for (int word = 0; word < 1000; ++word)
