@@ -12,7 +12,6 @@
 #include <QIcon>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QTimer>
 #include <QWindow>
 
 #include <clocale>
@@ -22,7 +21,11 @@ namespace varianza::ui {
 namespace {
 
 // Gives the window its stored outer size once the window manager has put a
-// frame around it; without a frame the client area keeps that size.
+// frame around it; without a frame the client area keeps that size. The
+// frame's arrival comes with an event the filter sees: under openbox (X11),
+// a move when it reparents the window into its frame; under weston
+// (Wayland), a move once Qt has drawn its own decorations. The end-to-end
+// tests hold the outer size under both (window_e2e.py, scaling_e2e.py).
 class OuterSizeKeeper : public QObject {
 public:
     explicit OuterSizeKeeper(QWidget *window)
@@ -30,10 +33,6 @@ public:
         , m_window(window)
     {
         window->installEventFilter(this);
-        // Some window managers announce the frame only after the window is
-        // mapped, without a move or resize to follow.
-        for (const int delay : {0, 100, 300, 1000})
-            QTimer::singleShot(delay, this, [this] { fit(); });
     }
 
 protected:
