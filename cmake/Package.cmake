@@ -41,30 +41,11 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 
 # The same commit makes the same package, byte for byte, in any build
 # directory and at any time: the program holds no build path
-# (Reproducible.cmake), the manual page and the changelog are compressed without
-# a time (Install.cmake), CPack writes the members in a fixed order, and every
-# file and member carries the time SOURCE_DATE_EPOCH gives. That is the time
-# of the last commit, read when the package is made; outside a git checkout,
-# the time of CMakeLists.txt, which a release archive sets to its own. A
-# SOURCE_DATE_EPOCH of the environment, a distribution's build for instance,
-# stays as it is.
-find_package(Git QUIET)
-set(VARIANZA_PACKAGE_TIME_SCRIPT ${PROJECT_BINARY_DIR}/packaging/package-time.cmake)
-file(CONFIGURE OUTPUT ${VARIANZA_PACKAGE_TIME_SCRIPT} @ONLY CONTENT [=[
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(commit_time "")
-    set(git "@GIT_EXECUTABLE@")
-    if(git)
-        execute_process(COMMAND "${git}" -C "@PROJECT_SOURCE_DIR@" log -1 --format=%ct
-            OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    endif()
-    if(NOT commit_time MATCHES "^[0-9]+$")
-        file(TIMESTAMP "@PROJECT_SOURCE_DIR@/CMakeLists.txt" commit_time "%s" UTC)
-    endif()
-    set(ENV{SOURCE_DATE_EPOCH} "${commit_time}")
-endif()
-]=])
-set(CPACK_PROJECT_CONFIG_FILE ${VARIANZA_PACKAGE_TIME_SCRIPT})
+# (Reproducible.cmake), the manual page and the changelog are compressed
+# without a time (Install.cmake), CPack writes the members in a fixed order,
+# and every file and member carries the time of the last commit
+# (PackageTime.cmake).
+include(PackageTime)
 
 # CPack counts the size each directory takes on the disk into the package's
 # Installed-Size, and that differs from one file system to another (4 KiB on

@@ -15,3 +15,13 @@ endif()
 # the sources; by its path under the include directory ("ui/press.h"), it is
 # the same from every build directory.
 set(CMAKE_AUTOMOC_PATH_PREFIX ON)
+# Qt's resource compiler writes each file's modification time into the
+# program, and a file's time is when it was checked out or copied into the
+# build directory. Nothing reads those times: every build gives them one
+# fixed time instead (rcc reads it from the environment of the command).
+set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM "${CMAKE_COMMAND} -E env QT_RCC_SOURCE_DATE_OVERRIDE=1")
+# A Windows executable carries the time it was linked in its headers, and
+# in its export table where it has one; the linker leaves them 0.
+if(WIN32)
+    add_link_options(LINKER:--no-insert-timestamp)
+endif()

@@ -33,6 +33,12 @@ set(CPACK_RESOURCE_FILE_LICENSE ${generated}/LICENSE.txt)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 # The installed program without its symbols: half its size.
 set(CPACK_STRIP_FILES ON)
+# The same commit makes the same installer, byte for byte, in any build
+# directory and at any time: the program holds no build path and no link
+# time (Reproducible.cmake), strip writes the time of the last commit into
+# its header (PackageTime.cmake), and the installer stores no file times
+# (SetDateSave off in the template).
+include(PackageTime)
 # CPack looks for NSIS.template.in on the module path first.
 list(PREPEND CMAKE_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake/windows)
 
