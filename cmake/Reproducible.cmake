@@ -1,5 +1,5 @@
-# No build path in the binaries, so that the same sources build the same
-# bytes wherever they lie (GCC or clang).
+# No build path and no build time in the binaries, so that the same sources
+# build the same bytes wherever and whenever they are built (GCC or clang).
 #
 # The sources' and the build directory's paths become ".": debug information
 # (and with it the build ID the stripped program keeps), __FILE__ and the
