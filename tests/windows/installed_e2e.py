@@ -16,8 +16,8 @@ uninstaller refusing while the program runs, and a silent uninstall that
 leaves no file, shortcut or registry key behind.
 
 What a Windows screen reader is handed, through UI Automation: a small
-client (uia_client.exe) walks the window's tree across processes as a
-screen reader does, and a stand-in for the system's uiautomationcore.dll,
+client (uia_client.exe) reads the windows' elements from another process as
+a screen reader does, and a stand-in for the system's uiautomationcore.dll,
 loaded by the program alone, records the notifications it raises. Both are
 cross-built in build-windows/ (the preset "windows"); UIA_TOOLS names their
 directory.
@@ -248,12 +248,13 @@ class InstalledProgramTest(SessionTest):
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0)
 
     def test_2_screen_reader_hears_each_press_once(self):
-        # wine's own UI Automation has no clients listening and raises no
-        # notification; the stand-in says a client listens and writes down
-        # what Qt raises, in the program's process alone.
-        # The stand-in lies where the system's library is, where Qt looks
-        # for it, during this test only: wine's own cross-process UI
-        # Automation reads its type library from that file.
+        # The only proof here that the program raises the notification:
+        # under wine's own UI Automation no client listens and Qt raises
+        # nothing. The stand-in says a client listens and writes down what
+        # Qt raises, in the program's process alone. It lies where the
+        # system's library is, where Qt looks for it, during this test only:
+        # wine's own cross-process UI Automation reads its type library from
+        # that file.
         record = self.session.workdir / "uia-record.txt"
         self.require_uia_tools()
         wine_own = self.session.workdir / "uiautomationcore.dll"
@@ -281,8 +282,9 @@ class InstalledProgramTest(SessionTest):
                     program.click(BUTTON1)
                 else:
                     self.session.run("xdotool", "key", "--delay", "100", "Tab", how)
-                # The results are in their boxes when the announcement has
-                # been raised: both come from the same step of the press.
+                # Once the results can be copied from their boxes, the
+                # announcement has been raised: both come from the same step
+                # of the press. One more after it would show at the next.
                 self.assertEqual(program.results(), RESULTS)
                 self.assertEqual(notifications(), [heard] * count)
 
