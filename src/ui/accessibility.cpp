@@ -213,23 +213,34 @@ private:
     }
 };
 
-// The window's notification of the results. It shows nothing on the screen:
-// on the accessibility bus it is a notification whose name is the results
-// with their names, reported as appearing after each press and as gone when
-// the results are hidden. Screen readers speak a notification when it
-// appears, without asking and wherever the focus is.
+// The window's notification of the results. It shows nothing on the screen.
+// On AT-SPI it is a notification whose name is the results with their
+// names, reported as appearing after each press and as gone when the
+// results are hidden; screen readers speak a notification when it appears,
+// without asking and wherever the focus is. On UI Automation the window
+// raises each announcement as a notification of its own, which a screen
+// reader speaks once, in place of what it was saying: there is nothing to
+// withdraw after.
 class ResultsNotice : public QObject {
 public:
-    explicit ResultsNotice(QObject *parent)
-        : QObject(parent)
+    ResultsNotice(QWidget *window, ResultsAnnouncer announcer)
+        : QObject(window)
+        , m_announcer(announcer)
     {
     }
 
     const QString &text() const { return m_text; }
 
+    void setAnnouncer(ResultsAnnouncer announcer) { m_announcer = announcer; }
+
     void show(const QString &text)
     {
         m_text = text;
+        if (m_announcer == ResultsAnnouncer::RaisedNotification) {
+            QAccessibleValueChangeEvent raised(parent(), text);
+            QAccessible::updateAccessibility(&raised);
+            return;
+        }
         QAccessibleEvent shown(this, QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&shown);
     }
@@ -239,12 +250,15 @@ public:
         if (m_text.isEmpty())
             return;
         m_text.clear();
+        if (m_announcer == ResultsAnnouncer::RaisedNotification)
+            return;
         QAccessibleEvent hidden(this, QAccessible::ObjectHide);
         QAccessible::updateAccessibility(&hidden);
     }
 
 private:
     QString m_text;
+    ResultsAnnouncer m_announcer;
 };
 
 class ResultsNoticeInterface : public QAccessibleObject {
@@ -350,8 +364,14 @@ void describeForAssistiveTechnology(const AccessibleWindow &window)
     // What the window is for and the range of p, read when the window comes
     // to the front.
     window.window->setAccessibleDescription(spokenForm(window.purpose));
-    new ResultsNotice(window.window);
+    new ResultsNotice(window.window, kPlatformResultsAnnouncer);
     new StaleResultsWatcher(window);
+}
+
+void setResultsAnnouncer(const AccessibleWindow &window, ResultsAnnouncer announcer)
+{
+    if (ResultsNotice *notice = noticeOf(*window.window))
+        notice->setAnnouncer(announcer);
 }
 
 QString resultsAnnouncement(const AccessibleWindow &window)

@@ -1,8 +1,8 @@
 #pragma once
 
 // What assistive technology reads of the window, through Qt's accessibility
-// bridge (AT-SPI on Linux); nothing here changes what the window shows or
-// how its keys work.
+// bridge (AT-SPI on Linux, UI Automation on Windows); nothing here changes
+// what the window shows or how its keys work.
 //
 // Whatever is written in the window's notation goes out in words, as a
 // teacher reads it aloud (spoken.h): the names, the descriptions and the
@@ -25,15 +25,15 @@
 // After a press the result boxes announce their new texts, and the window
 // announces the three results with their names:
 //   "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"
-// through a notification of its own that shows up on the accessibility bus
-// (a screen reader speaks a notification when it appears, wherever the focus
-// is), and "Calcola", where the focus is after a click or a key on it, takes
-// the same text as its description, which a screen reader reads with the
-// button. Qt 6.4 has no announcement event, and its AT-SPI bridge reports a
-// changed description without the new text. Hiding the results withdraws
-// both.
+// once per press, and "Calcola", where the focus is after a click or a key
+// on it, takes the same text as its description, which a screen reader reads
+// with the button. Qt 6.4 has no announcement event, and its AT-SPI bridge
+// reports a changed description without the new text. How the announcement
+// is made depends on the bridge (ResultsAnnouncer). Hiding the results
+// withdraws the description and the notification object.
 
 #include <QString>
+#include <QtGlobal>
 
 #include <array>
 
@@ -63,6 +63,28 @@ struct AccessibleWindow {
     QString purpose;                 // what the window is for, and the range of p
 };
 
+// How the window tells a screen reader of the results after a press.
+enum class ResultsAnnouncer {
+    // A notification object of the window that shows up on the
+    // accessibility bus: AT-SPI, where a screen reader speaks a
+    // notification when it appears, wherever the focus is.
+    NotificationObject,
+    // A notification raised by the window itself. Qt 6.4's UI Automation
+    // bridge leaves out objects that are not widgets and raises nothing when
+    // one appears or a description changes; the one event it turns into a
+    // spoken notification (UiaRaiseNotificationEvent, replacing speech in
+    // progress) is a value change whose value is a text. On AT-SPI such a
+    // change of an object without a value is only a warning.
+    RaisedNotification,
+};
+
+// The way of the accessibility bridge the program is built for.
+#ifdef Q_OS_WIN
+inline constexpr ResultsAnnouncer kPlatformResultsAnnouncer = ResultsAnnouncer::RaisedNotification;
+#else
+inline constexpr ResultsAnnouncer kPlatformResultsAnnouncer = ResultsAnnouncer::NotificationObject;
+#endif
+
 // Makes the program's own accessible interfaces the ones Qt serves, for
 // windows of the given class and for the edit boxes: before the window's
 // controls exist, since Qt keeps the first interface it makes for a control.
@@ -70,8 +92,13 @@ struct AccessibleWindow {
 void installAccessibleInterfaces(const QMetaObject &windowClass);
 
 // Names the boxes and the labels, ties each label to its box, describes the
-// window and makes the notification of the results.
+// window and makes the notification of the results, announced the
+// platform's way.
 void describeForAssistiveTechnology(const AccessibleWindow &window);
+
+// Announces the results of the window's later presses the other way; the
+// window tests use it to hear each bridge's way on any platform.
+void setResultsAnnouncer(const AccessibleWindow &window, ResultsAnnouncer announcer);
 
 // The results the window shows, each after its box's name.
 QString resultsAnnouncement(const AccessibleWindow &window);

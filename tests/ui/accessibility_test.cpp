@@ -1,6 +1,8 @@
 // What assistive technology reads of the real window: Qt's accessible
-// interfaces, the ones its AT-SPI bridge serves. The events reach a bridge
-// only on a real display; tests/e2e/accessibility_e2e.py listens to them.
+// interfaces, the ones its AT-SPI and UI Automation bridges serve. The events
+// reach a bridge only on a real display (tests/e2e/accessibility_e2e.py
+// listens to them) or under a real Windows; what a press hands a bridge is
+// recorded here in the bridge's place.
 #include "core/numtext.h"
 #include "ui/accessibility.h"
 #include "ui/controls.h"
@@ -11,6 +13,9 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <gtest/gtest.h>
 
@@ -21,8 +26,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -389,5 +397,120 @@ TEST_F(AccessibilityTest, FailedPressAnnouncesNothing)
     ASSERT_EQ(watcher.seen.size(), 1U);
     EXPECT_TRUE(accessible(form->Button1)->text(QAccessible::Description).isEmpty());
 }
+
+} // namespace
+
+namespace {
+
+// Stands in for the platform's accessibility bridge: switches Qt's
+// accessibility on, as a screen reader's first request does, and keeps the
+// announcements of the results that Qt hands the bridge, each with its text.
+// An announcement is what the given way of announcing makes of a press: a
+// notification object appearing, or a value change that carries a text,
+// which is what the UI Automation bridge turns into a spoken notification.
+class AnnouncementRecorder {
+public:
+    explicit AnnouncementRecorder(varianza::ui::ResultsAnnouncer announcer)
+    {
+        s_announcer = announcer;
+        s_heard.clear();
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+        m_previous = QAccessible::installUpdateHandler(&AnnouncementRecorder::record);
+    }
+
+    ~AnnouncementRecorder()
+    {
+        QAccessible::installUpdateHandler(m_previous);
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+    }
+
+    AnnouncementRecorder(const AnnouncementRecorder &) = delete;
+    AnnouncementRecorder &operator=(const AnnouncementRecorder &) = delete;
+
+    static const std::vector<std::pair<QObject *, QString>> &heard() { return s_heard; }
+
+private:
+    static void record(QAccessibleEvent *event)
+    {
+        if (s_announcer == varianza::ui::ResultsAnnouncer::RaisedNotification) {
+            if (event->type() != QAccessible::ValueChanged)
+                return;
+            const QVariant value = static_cast<QAccessibleValueChangeEvent *>(event)->value();
+            if (value.typeId() == QMetaType::QString)
+                s_heard.emplace_back(event->object(), value.toString());
+        } else if (event->type() == QAccessible::ObjectShow && event->accessibleInterface() != nullptr
+            && event->accessibleInterface()->role() == QAccessible::Notification) {
+            s_heard.emplace_back(event->object(), event->accessibleInterface()->text(QAccessible::Name));
+        }
+    }
+
+    static inline varianza::ui::ResultsAnnouncer s_announcer {};
+    static inline std::vector<std::pair<QObject *, QString>> s_heard;
+    QAccessible::UpdateHandler m_previous = nullptr;
+};
+
+struct AnnouncedPress {
+    const char *entry;
+    enum { Click, SpaceOnCalcola } how;
+    bool fails;
+    const char *announcement; // none after a failed press
+};
+
+class PressAnnouncementTest : public ShownWindowTest,
+                              public ::testing::WithParamInterface<varianza::ui::ResultsAnnouncer> { };
+
+// Each press that shows results is announced once, with the results it
+// shows; a press that ends in the error box announces nothing; the next
+// press announces its own results. For both ways of announcing, on any
+// platform; the program uses the one of the bridge it is built for.
+TEST_P(PressAnnouncementTest, EachPressThatShowsResultsIsAnnouncedOnceWithThem)
+{
+    const AnnouncedPress presses[] = {
+        {"0,3", AnnouncedPress::Click, false, "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"},
+        {"0,3", AnnouncedPress::SpaceOnCalcola, false, "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"},
+        {"0x", AnnouncedPress::Click, true, nullptr},
+        {"0,5", AnnouncedPress::Click, false, "M di X 2, M di X al quadrato 6, Varianza 2"},
+    };
+    varianza::ui::setResultsAnnouncer(form->accessibleWindow(), GetParam());
+    const AnnouncementRecorder recorder(GetParam());
+    std::vector<std::string> expected;
+    for (const AnnouncedPress &press : presses) {
+        SCOPED_TRACE(press.entry);
+        form->Edit1->selectAll();
+        QTest::keyClicks(form->Edit1, QString::fromLatin1(press.entry));
+        std::optional<ErrorBoxWatcher> errorBox;
+        if (press.fails)
+            errorBox.emplace();
+        if (press.how == AnnouncedPress::Click) {
+            QTest::mouseClick(form->Button1, Qt::LeftButton);
+        } else {
+            form->Button1->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(form->Button1, Qt::Key_Space);
+        }
+        waitForThePress(*form);
+        if (press.fails) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !errorBox->seen.empty(); }, 5000));
+        } else {
+            expected.emplace_back(press.announcement);
+        }
+        std::vector<std::string> heard;
+        for (const auto &[source, text] : AnnouncementRecorder::heard()) {
+            heard.push_back(text.toStdString());
+            // A notification is raised by the window, which the bridge knows.
+            if (GetParam() == varianza::ui::ResultsAnnouncer::RaisedNotification) {
+                EXPECT_EQ(source, form.get());
+            }
+        }
+        EXPECT_EQ(heard, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, PressAnnouncementTest,
+    ::testing::Values(
+        varianza::ui::ResultsAnnouncer::NotificationObject, varianza::ui::ResultsAnnouncer::RaisedNotification),
+    [](const ::testing::TestParamInfo<varianza::ui::ResultsAnnouncer> &way) {
+        return way.param == varianza::ui::ResultsAnnouncer::RaisedNotification ? "RaisedNotification"
+                                                                               : "NotificationObject";
+    });
 
 } // namespace

@@ -15,10 +15,19 @@ the window whole at 200 %; then the installer run again over itself, the
 uninstaller refusing while the program runs, and a silent uninstall that
 leaves no file, shortcut or registry key behind.
 
+What a Windows screen reader is handed, through UI Automation: a small
+client (uia_client.exe) reads the windows' elements from another process as
+a screen reader does, and a stand-in for the system's uiautomationcore.dll,
+loaded by the program alone, records the notifications it raises. Both are
+cross-built in build-windows/ (the preset "windows"); UIA_TOOLS names their
+directory.
+
 Runs with Debian's own Python (python3-xlib reads the clipboard).
 """
 
+import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import time
@@ -44,13 +53,45 @@ LONG_PRESS_TIMEOUT = 120.0
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\varianza"
 RESULTS = ("3,33333", "18,88889", "7,77778")
+# What a screen reader says after a press at p = 0,3, as on Linux.
+ANNOUNCEMENT = "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"
+# What the window is for, in words, as on Linux.
+PURPOSE = ("Valor medio M di X delle prove da effettuare perché si verifichi un evento di probabilità p. "
+           "Attenzione, 0 minore di p minore di 1")
+
+# UI Automation's numbers, as Windows' headers have them.
+UIA_WINDOW = 50032
+NOTIFICATION_KIND_OTHER = 4
+NOTIFICATION_PROCESSING_IMPORTANT_MOST_RECENT = 1
+# The stand-in for the system's library, preferred to wine's own by the
+# program's process alone.
+STANDIN_OVERRIDES = "mscoree,mshtml=;uiautomationcore=n"
+
+
+def unescaped(field):
+    r"""A field of the UI Automation tools' lines, where \\ \n \t stand for
+    a backslash, a new line and a tab."""
+    out, chars = [], iter(field)
+    for char in chars:
+        if char == "\\":
+            char = {"n": "\n", "t": "\t"}.get(next(chars, ""), "\\")
+        out.append(char)
+    return "".join(out)
+
+
+class Element:
+    """A window's UI Automation element, as a client reads it."""
+
+    def __init__(self, line):
+        control_type, focused, self.name, self.description = (unescaped(f) for f in line.split("\t"))
+        self.control_type, self.focused = int(control_type), focused == "1"
 
 
 class WineProgram(Program):
     """One run of the installed program under wine, and its main window."""
 
-    def __init__(self, test, log_name, locale="it_IT.UTF-8"):
-        super().__init__(test.session, test.executable, log_name, locale, test.wine_env,
+    def __init__(self, test, log_name, locale="it_IT.UTF-8", extra_env=None):
+        super().__init__(test.session, test.executable, log_name, locale, dict(test.wine_env, **(extra_env or {})),
                          launcher=(str(WINE_DIR / "wine64"),), start_timeout=START_TIMEOUT)
         # The desktop's scale: controls stand at their places times it.
         self.scale = 1
@@ -108,6 +149,12 @@ class InstalledProgramTest(SessionTest):
             prefix = session.workdir / "wine"
             cls.wine_env = {"WINEPREFIX": str(prefix), "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
             cls.wine("wineboot", "--init")
+            # Windows 10, where UI Automation has its notifications.
+            cls.wine("winecfg", "-v", "win10")
+            tools = pathlib.Path(os.environ.get("UIA_TOOLS", "/nonexistent"))
+            cls.uia_client = tools / "uia_client.exe"
+            cls.standin = tools / "uiautomationcore.dll"
+            cls.system_uia = prefix / "drive_c" / "windows" / "system32" / "uiautomationcore.dll"
             cls.profile = next((prefix / "drive_c" / "users").glob("*/AppData"), None)
             if cls.profile is None:
                 user = subprocess.run(["id", "-un"], capture_output=True, text=True).stdout.strip()
@@ -133,6 +180,26 @@ class InstalledProgramTest(SessionTest):
                               timeout=WINE_TIMEOUT)
         subprocess.run([str(WINE_DIR / "wineserver"), "-w"], env=env, timeout=WINE_TIMEOUT)
         return done.returncode
+
+    def require_uia_tools(self):
+        for tool in (self.uia_client, self.standin):
+            if not tool.is_file():
+                raise Failure(f"no {tool}: UIA_TOOLS names the directory of the UI Automation tools")
+
+    def uia(self, command, title):
+        """Runs the UI Automation client against the window with that title:
+        "root" asks it for its root, "element" returns its element."""
+        self.require_uia_tools()
+        env = dict(self.session.env, **self.wine_env)
+        try:
+            done = subprocess.run([str(WINE_DIR / "wine64"), str(self.uia_client), command, title], env=env,
+                                  capture_output=True, timeout=WINE_TIMEOUT)
+        except subprocess.TimeoutExpired as expired:
+            raise Failure(f"uia_client {command} did not end: " + (expired.stdout or b"").decode(errors="replace"))
+        if done.returncode != 0:
+            raise Failure(f"uia_client {command} ended with {done.returncode}: "
+                          + done.stderr.decode(errors="replace") + "\n" + done.stdout.decode(errors="replace"))
+        return Element(done.stdout.decode().rstrip("\n")) if command == "element" else None
 
     @classmethod
     def registry(cls, key):
@@ -180,6 +247,60 @@ class InstalledProgramTest(SessionTest):
         program.click(BUTTON2)
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0)
 
+    def test_2_screen_reader_hears_each_press_once(self):
+        # The only proof here that the program raises the notification:
+        # under wine's own UI Automation no client listens and Qt raises
+        # nothing. The stand-in says a client listens and writes down what
+        # Qt raises, in the program's process alone. It lies where the
+        # system's library is, where Qt looks for it, during this test only:
+        # wine's own cross-process UI Automation reads its type library from
+        # that file.
+        record = self.session.workdir / "uia-record.txt"
+        self.require_uia_tools()
+        wine_own = self.session.workdir / "uiautomationcore.dll"
+        shutil.copyfile(self.system_uia, wine_own)
+        self.addCleanup(shutil.copyfile, wine_own, self.system_uia)
+        shutil.copyfile(self.standin, self.system_uia)
+        program = WineProgram(self, "heard.log", extra_env={
+            "WINEDLLOVERRIDES": STANDIN_OVERRIDES, "UIA_STANDIN_RECORD": "Z:" + str(record).replace("/", "\\")})
+
+        def notifications():
+            if not record.exists():
+                return []
+            lines = [line.split("\t") for line in record.read_text(encoding="utf-8").splitlines()]
+            return [tuple(unescaped(f) for f in line[1:]) for line in lines if line[0] == "notification"]
+
+        # Qt raises nothing until a client has asked the window for its
+        # root, as a screen reader does when it starts.
+        self.uia("root", TITLE)
+        heard = (str(NOTIFICATION_KIND_OTHER), str(NOTIFICATION_PROCESSING_IMPORTANT_MOST_RECENT), str(UIA_WINDOW),
+                 TITLE, ANNOUNCEMENT)
+        for count, how in enumerate(("space", "Return", "click"), start=1):
+            with self.subTest(how=how):
+                program.enter("0,3")
+                if how == "click":
+                    program.click(BUTTON1)
+                else:
+                    self.session.run("xdotool", "key", "--delay", "100", "Tab", how)
+                # Once the results can be copied from their boxes, the
+                # announcement has been raised: both come from the same step
+                # of the press. One more after it would show at the next.
+                self.assertEqual(program.results(), RESULTS)
+                self.assertEqual(notifications(), [heard] * count)
+
+        # A press that ends in the error box announces nothing.
+        program.enter("0.5")
+        program.click(BUTTON1)
+        wait_for("the error box", STEP_TIMEOUT, lambda: self.session.run(
+            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
+        self.session.run("xdotool", "key", "Return")
+        wait_for("the error box gone", STEP_TIMEOUT, lambda: not self.session.run(
+            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
+        self.assertEqual(len(notifications()), 3)
+        program.key("alt+F4")
+        self.assertEqual(program.wait_for_exit("Alt+F4"), 0)
+        self.assertEqual(len(notifications()), 3)
+
     def test_3_error_box_and_its_text(self):
         program = WineProgram(self, "error.log")
         program.enter("0.5")
@@ -190,6 +311,29 @@ class InstalledProgramTest(SessionTest):
         self.session.run("xdotool", "windowactivate", "--sync", box[0], "key", "ctrl+c")
         copied = wait_for("the error box's text", STEP_TIMEOUT, lambda: clipboard_text(self.session.env["DISPLAY"]))
         self.assertIn("'0.5' is not a valid floating point value.", copied)
+        self.session.run("xdotool", "key", "Return")
+        wait_for("the error box gone", STEP_TIMEOUT, lambda: not self.session.run(
+            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
+        program.key("alt+F4")
+        self.assertEqual(program.wait_for_exit("Alt+F4"), 0)
+
+    def test_3_a_client_reads_each_window_in_words(self):
+        # What wine 8.0 lets another process read of a Qt window: its own
+        # element (uia_client.cpp says why not the elements inside it). The
+        # window is named by its caption and described in words, with the
+        # range of p; the error box is a window of its own, named by the
+        # program's title, with the focus when it opens.
+        program = WineProgram(self, "client.log")
+        window = self.uia("element", TITLE)
+        self.assertEqual((window.control_type, window.focused, window.name), (UIA_WINDOW, True, TITLE))
+        self.assertEqual(window.description, PURPOSE)
+        program.enter("0.5")
+        program.click(BUTTON1)
+        wait_for("the error box", STEP_TIMEOUT, lambda: self.session.run(
+            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
+        box = self.uia("element", "Varianza")
+        self.assertEqual((box.control_type, box.focused, box.name), (UIA_WINDOW, True, "Varianza"))
+        self.assertFalse(self.uia("element", TITLE).focused)
         self.session.run("xdotool", "key", "Return")
         wait_for("the error box gone", STEP_TIMEOUT, lambda: not self.session.run(
             "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
