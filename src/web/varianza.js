@@ -164,11 +164,14 @@
 
     function announceResults() {
         const parts = kResultBoxes.map((id) => `${$(id).getAttribute('aria-label')} ${$(id).value}`);
-        // Said again after each press, even when the words are the same.
+        // Said again after each press, even when the words are the same: the
+        // region is emptied first and filled a moment later, unless input
+        // held during the press has hidden the results by then.
         results.textContent = '';
-        requestAnimationFrame(() => {
-            results.textContent = parts.join(', ');
-        });
+        setTimeout(() => {
+            if (kResultBoxes.every((id) => !$(id).hidden))
+                results.textContent = parts.join(', ');
+        }, 0);
     }
 
     // ---- The error box ----
