@@ -2,7 +2,8 @@
 // core and the C++ library, so that it runs wherever the core does: on Linux,
 // and built for Windows, under wine. scripts/test-windows runs both and
 // reports their ratio, the cost of the Windows build and of wine on the same
-// processor.
+// processor; scripts/web bench runs it in the browser, built to
+// WebAssembly, beside the native one.
 //
 //   varianza_press_timer    -> "0,0001 <microseconds>" and "0,000001 <microseconds>"
 //
@@ -25,10 +26,13 @@ double fastestPressMicroseconds(varianza::Extended p, int pressesPerRound, int r
     for (int round = 0; round < rounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
         for (int press = 0; press < pressesPerRound; ++press) {
-            volatile varianza::Extended input = p;
-            const varianza::ResultTriple results = varianza::computeResults(input);
-            volatile varianza::Extended kept = results.variance;
-            static_cast<void>(kept);
+            // Through a compiler barrier, not a volatile copy, which the
+            // software extended type (a class) cannot be: the press is
+            // neither hoisted out of the loop nor dropped as unused.
+            varianza::Extended input = p;
+            varianza::settle(input);
+            varianza::ResultTriple results = varianza::computeResults(input);
+            varianza::settle(results);
         }
         const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
         fastest = std::min(fastest, took.count() / pressesPerRound);

@@ -24,3 +24,9 @@ set(VARIANZA_FP_OPTIONS
     -frounding-math     # no folding of inexact operations at compile time
     -fno-fast-math
 )
+if(EMSCRIPTEN)
+    # WebAssembly has only round-to-nearest, so clang says it cannot honour
+    # -frounding-math there. The extended type is the software one, which
+    # rounds by itself, so nothing the program computes depends on it.
+    list(APPEND VARIANZA_FP_OPTIONS -Wno-unsupported-floating-point-opt)
+endif()

@@ -1,0 +1,107 @@
+// The press as the page's worker runs it: the same calculation the window
+// runs, handed the entry's Latin-1 bytes and the decimal separator, with a
+// window that passes each of its operations on to the page at once, in the
+// order the calculation makes them. The page applies them to its controls,
+// so a replacement of the entry shows before a long sum ends.
+
+#include "core/calculation.h"
+#include "core/errors.h"
+#include "core/fpenv.h"
+#include "core/numtext.h"
+
+#include <emscripten.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+// What the page is asked to do, as the worker's script reads it.
+enum class Operation : int {
+    EntryText = 1,   // write the entry (its change hides the result boxes)
+    ResultShown = 2, // show (text "1") or hide (text "0") a result box
+    ResultText = 3,
+    ResultExplanation = 4,
+    Error = 5, // the press ended with this message; the page adds the period
+};
+
+// Hands one operation to the worker's script (worker.js), which posts it to
+// the page. The body is JavaScript, which clang-format would not keep.
+// clang-format off
+EM_JS(void, varianza_window_operation, (int operation, int box, const char *text, std::size_t length), {
+    postWindowOperation(operation, box, HEAPU8.slice(text, text + length));
+});
+// clang-format on
+
+void send(Operation operation, int box, std::string_view text)
+{
+    varianza_window_operation(static_cast<int>(operation), box, text.data(), text.size());
+}
+
+class PageWindow : public varianza::CalculationWindow {
+public:
+    explicit PageWindow(std::string entry)
+        : m_entry(std::move(entry))
+    {
+    }
+
+    std::string entryText() const override { return m_entry; }
+    void setEntryText(std::string_view text) override
+    {
+        if (text == m_entry)
+            return;
+        m_entry = text;
+        send(Operation::EntryText, 0, text);
+    }
+    void setResultVisible(varianza::ResultBox box, bool visible) override
+    {
+        send(Operation::ResultShown, static_cast<int>(box), visible ? "1" : "0");
+    }
+    void setResultText(varianza::ResultBox box, std::string_view text) override
+    {
+        send(Operation::ResultText, static_cast<int>(box), text);
+    }
+    void setResultExplanation(varianza::ResultBox box, std::string_view text) override
+    {
+        send(Operation::ResultExplanation, static_cast<int>(box), text);
+    }
+
+private:
+    std::string m_entry;
+};
+
+} // namespace
+
+extern "C" {
+
+// One press of "Calcola" for an entry of `length` Latin-1 bytes. Every error
+// the window's guard would show is sent as the error box's text; the silent
+// one sends nothing.
+EMSCRIPTEN_KEEPALIVE void varianza_press(const char *entry, std::size_t length, char separator)
+{
+    try {
+        varianza::initFloatingPointMode();
+        PageWindow window(std::string(entry, length));
+        varianza::calculate(window, separator);
+    } catch (const varianza::EAbort &) {
+        return;
+    } catch (const varianza::Exception &error) {
+        send(Operation::Error, 0, error.message());
+    } catch (const std::exception &error) {
+        send(Operation::Error, 0, error.what());
+    } catch (...) {
+        send(Operation::Error, 0, "Unknown error");
+    }
+}
+
+// Whether a character may be the decimal separator: the desktop's rule.
+EMSCRIPTEN_KEEPALIVE int varianza_separator_is_usable(int candidate)
+{
+    return varianza::separatorIsUsable(static_cast<char>(candidate)) ? 1 : 0;
+}
+
+} // extern "C"

@@ -1,0 +1,48 @@
+'use strict';
+// The page's press, away from the page: the core in WebAssembly runs one
+// press at a time for the entry's Latin-1 bytes and the separator, and each
+// window operation it makes comes back to the page as a message at once.
+//
+//   page -> worker: {entry: Uint8Array, separatorText: string}
+//   worker -> page: {type: 'operation', operation, box, text: Uint8Array} ...
+//                   then {type: 'done'}
+
+importScripts('varianza-core.js');
+
+// Called by the core for each window operation (core.cpp).
+self.postWindowOperation = (operation, box, text) => {
+    self.postMessage({type: 'operation', operation, box, text});
+};
+
+const core = createVarianzaCore();
+
+// The desktop's rule: the language's separator when it is one Latin-1
+// character the number syntax does not use, else '.'.
+function separatorFor(instance, text) {
+    if (text.length === 1) {
+        const code = text.charCodeAt(0);
+        if (code <= 0xff && instance._varianza_separator_is_usable(code))
+            return code;
+    }
+    return '.'.charCodeAt(0);
+}
+
+let queue = Promise.resolve();
+self.onmessage = (event) => {
+    const {entry, separatorText} = event.data;
+    queue = queue.then(() => core).then((instance) => {
+        const buffer = instance._malloc(Math.max(entry.length, 1));
+        try {
+            instance.HEAPU8.set(entry, buffer);
+            instance._varianza_press(buffer, entry.length, separatorFor(instance, separatorText));
+        } finally {
+            instance._free(buffer);
+        }
+    }).catch((error) => {
+        // The core could not be loaded: said in the error box, as any error.
+        const message = String(error);
+        self.postWindowOperation(5, 0, Uint8Array.from(message, (c) => (c.charCodeAt(0) > 0xff ? 0x3f : c.charCodeAt(0))));
+    }).then(() => {
+        self.postMessage({type: 'done'});
+    });
+};

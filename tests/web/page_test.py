@@ -1,0 +1,472 @@
+#!/usr/bin/env python3
+"""The page in a real browser: Debian's Chromium, headless, driven through
+chromedriver by selenium. scripts/web test builds the page and runs this.
+
+    tests/web/page_test.py --page FOLDER --programs FOLDER --native-table FILE --axe FILE [--screenshots FOLDER]
+
+--page is the page's folder, --programs the core's programs built for the
+browser (the press table), --native-table the native press table's output,
+--axe axe-core's axe.min.js (npm, pinned by package-lock.json).
+"""
+
+import argparse
+import base64
+import difflib
+import json
+import pathlib
+import shutil
+import sys
+import tempfile
+import unittest
+
+from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools"))
+from web_server import serve  # noqa: E402
+
+ARGS = None
+
+RESULTS_0_3 = ["3,33333", "18,88889", "7,77778"]
+ANNOUNCED_0_3 = "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"
+# A press that takes the core seconds in the browser (about ten times the
+# press at 0,000001).
+LONG_PRESS = "0,0000001"
+
+
+def start_chromium(language="it-IT"):
+    """Headless Chromium with a fresh profile, in the given language. The
+    flags keep it from reaching out to the network, which this machine
+    refuses."""
+    profile = tempfile.mkdtemp(prefix="varianza-chromium-")
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for flag in ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--disable-default-apps", "--disable-extensions", f"--user-data-dir={profile}",
+                 f"--lang={language}", "--window-size=800,600", "--force-device-scale-factor=1"]:
+        options.add_argument(flag)
+    options.add_experimental_option("prefs", {"intl.accept_languages": language})
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.set_script_timeout(600)
+    return driver, profile
+
+
+def stop_chromium(driver, profile):
+    driver.quit()
+    shutil.rmtree(profile, ignore_errors=True)
+
+
+class PageTestCase(unittest.TestCase):
+    """One browser and one server for a class of tests; each test opens the
+    page afresh."""
+
+    language = "it-IT"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server, cls.address = serve(ARGS.page)
+        cls.driver, cls.profile = start_chromium(cls.language)
+
+    @classmethod
+    def tearDownClass(cls):
+        stop_chromium(cls.driver, cls.profile)
+        cls.server.shutdown()
+        cls.server.server_close()
+
+    def setUp(self):
+        self.open_page()
+
+    def open_page(self):
+        self.driver.get(self.address)
+        self.wait(lambda: self.js("return document.activeElement.id") == "Edit1")
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def wait(self, condition, timeout=60, message=""):
+        try:
+            return WebDriverWait(self.driver, timeout, poll_frequency=0.02).until(lambda _: condition())
+        except TimeoutException:
+            self.fail(f"timed out waiting: {message or condition}")
+
+    def control(self, name):
+        return self.driver.find_element(By.ID, name)
+
+    def keys(self, *keys):
+        ActionChains(self.driver).send_keys(*keys).perform()
+
+    def focused(self):
+        return self.js("return document.activeElement.id")
+
+    def busy(self):
+        return self.js("return document.body.classList.contains('busy')")
+
+    def results(self):
+        return self.js("return ['Edit2', 'Edit3', 'Edit4'].map(id => document.getElementById(id).value)")
+
+    def results_hidden(self):
+        return self.js("return ['Edit2', 'Edit3', 'Edit4'].map(id => document.getElementById(id).hidden)")
+
+    def wait_for_results(self, expected):
+        self.wait(lambda: not self.busy() and self.results() == expected and self.results_hidden() == [False] * 3,
+                  message=f"results {expected}, got {self.results()}")
+
+    def error_box(self):
+        return self.js("const box = document.getElementById('ErrorBox');"
+                       "return box.open ? [document.getElementById('ErrorTitle').textContent,"
+                       " document.getElementById('ErrorText').textContent] : null")
+
+    def type_entry(self, text):
+        self.control("Edit1").send_keys(text)
+
+
+class PressTableTest(unittest.TestCase):
+    """The core's press table computed in WebAssembly in the browser is the
+    native one, byte for byte."""
+
+    def test_press_table_equals_native(self):
+        server, address = serve(ARGS.programs)
+        driver, profile = start_chromium()
+        try:
+            driver.get(address + "program.html?press-table")
+            WebDriverWait(driver, 300, poll_frequency=0.2).until(
+                lambda d: d.execute_script("return window.programOutput !== undefined || window.programError"))
+            error = driver.execute_script("return window.programError")
+            self.assertIsNone(error)
+            table = base64.b64decode(driver.execute_script("return window.programOutput"))
+        finally:
+            stop_chromium(driver, profile)
+            server.shutdown()
+            server.server_close()
+        native = pathlib.Path(ARGS.native_table).read_bytes()
+        if table != native:
+            diff = difflib.unified_diff(native.decode("latin-1").splitlines(), table.decode("latin-1").splitlines(),
+                                        "native", "browser", lineterm="", n=0)
+            self.fail("the browser's press table differs:\n" + "\n".join(list(diff)[:40]))
+        lines = native.count(b"\n")
+        print(f"\nthe browser's press table is the native one: {lines} lines, {len(native)} bytes", file=sys.stderr)
+
+
+class PressTest(PageTestCase):
+    """A press by Space, Enter and a click, as on the desktop."""
+
+    def test_calcola_by_space_enter_and_click(self):
+        for way in ["space", "enter", "click"]:
+            with self.subTest(way=way):
+                self.open_page()
+                self.type_entry("0,3")
+                if way == "click":
+                    self.control("Button1").click()
+                else:
+                    # Typing hid the result boxes, so Tab goes straight to "Calcola".
+                    self.keys(Keys.TAB)
+                    self.assertEqual(self.focused(), "Button1")
+                    self.keys(Keys.SPACE if way == "space" else Keys.ENTER)
+                self.wait_for_results(RESULTS_0_3)
+                self.assertEqual(self.control("Edit1").get_attribute("value"), "0,3")
+
+    def test_enter_in_the_entry_does_nothing(self):
+        self.type_entry("0,3")
+        self.keys(Keys.ENTER)
+        # A press starts at once, on the click's own event: none has.
+        self.assertFalse(self.busy())
+        self.assertEqual(self.results_hidden(), [True] * 3)
+        self.assertEqual(self.focused(), "Edit1")
+        self.control("Button1").click()
+        self.wait_for_results(RESULTS_0_3)
+
+    def test_entry_replaced_and_results_explained_as_on_the_desktop(self):
+        # The native table holds the desktop's texts for "0" and "0,01":
+        # entry, results and explanations, Latin-1 bytes.
+        native = {}
+        for line in pathlib.Path(ARGS.native_table).read_bytes().decode("latin-1").splitlines():
+            if line.startswith('press "0" ') or line.startswith('press "0,01" '):
+                shown = line.split(" -> ")[1]
+                native[line.split('"')[1]] = json.loads("[" + shown.replace('" "', '", "') + "]")
+        for entry in ["0", "0,01"]:
+            with self.subTest(entry=entry):
+                self.open_page()
+                self.type_entry(entry)
+                self.control("Button1").click()
+                expected = native[entry]
+                self.wait_for_results(expected[1:4])
+                self.assertEqual(self.control("Edit1").get_attribute("value"), expected[0])
+                for box, explanation in zip(["Edit2", "Edit3", "Edit4"], expected[4:7]):
+                    shown = self.control(box).get_attribute("value")
+                    self.assertEqual(self.control(box).get_attribute("title"), shown + "\n" + explanation)
+
+    def test_characters_outside_latin1_are_question_marks(self):
+        # As the desktop reads its entry: one '?' for each character Latin-1
+        # lacks, here the euro sign.
+        self.type_entry("0,3\u20ac")
+        self.control("Button1").click()
+        self.wait(lambda: self.error_box() is not None)
+        self.assertEqual(self.error_box(), ["Varianza", "'0,3?' is not a valid floating point value."])
+
+    def test_long_press_leaves_the_page_answering(self):
+        self.js("window.ticks = 0; setInterval(() => ++window.ticks, 10);")
+        self.type_entry(LONG_PRESS)
+        self.control("Button1").click()
+        self.assertTrue(self.busy())
+        # The page's own timer goes on firing while the core sums.
+        ticks = self.js("return window.ticks")
+        self.wait(lambda: self.js("return window.ticks") > ticks + 5, message="the timer firing during the press")
+        # A click into the entry and a key typed meanwhile are held ...
+        self.control("Edit1").click()
+        self.keys(Keys.END, "9")
+        self.assertTrue(self.busy(), "the press ended before the test could type during it")
+        self.assertEqual(self.control("Edit1").get_attribute("value"), LONG_PRESS)
+        self.assertEqual(self.js("return getComputedStyle(document.getElementById('Edit1')).cursor"), "wait")
+        # ... and land after it: the results come, then the key hides them.
+        self.wait(lambda: not self.busy(), timeout=300)
+        self.assertEqual(self.control("Edit1").get_attribute("value"), LONG_PRESS + "9")
+        self.assertEqual(self.control("Edit2").get_attribute("value"), "10000000")
+        self.assertEqual(self.results_hidden(), [True] * 3)
+        self.assertEqual(self.focused(), "Edit1")
+
+
+class KeyboardTest(PageTestCase):
+    """Tab order, the selection on Tab, the arrow keys on buttons."""
+
+    def tab_walk(self, key, steps, shift=False):
+        visited = []
+        for _ in range(steps):
+            if shift:
+                ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(key).key_up(Keys.SHIFT).perform()
+            else:
+                self.keys(key)
+            visited.append(self.focused())
+        return visited
+
+    def test_tab_order_skips_hidden_boxes(self):
+        # At start the empty result boxes are shown.
+        self.assertEqual(self.tab_walk(Keys.TAB, 6), ["Edit2", "Edit3", "Edit4", "Button1", "Button2", "Edit1"])
+        self.type_entry("0,3")
+        self.assertEqual(self.tab_walk(Keys.TAB, 3), ["Button1", "Button2", "Edit1"])
+        self.assertEqual(self.tab_walk(Keys.TAB, 3, shift=True), ["Button2", "Button1", "Edit1"])
+
+    def test_tab_selects_the_text_a_click_does_not(self):
+        self.type_entry("0,3")
+        self.keys(Keys.TAB, Keys.TAB, Keys.TAB)
+        self.assertEqual(self.focused(), "Edit1")
+        self.assertEqual(self.js("const e = document.activeElement; return [e.selectionStart, e.selectionEnd]"), [0, 3])
+        self.keys(Keys.TAB)
+        ActionChains(self.driver).move_to_element_with_offset(self.control("Edit1"), 40, 0).click().perform()
+        self.assertEqual(self.focused(), "Edit1")
+        selection = self.js("const e = document.activeElement; return [e.selectionStart, e.selectionEnd]")
+        self.assertEqual(selection[0], selection[1])
+
+    def test_arrow_keys_move_the_focus_from_a_button(self):
+        self.type_entry("0,3")
+        self.keys(Keys.TAB)
+        self.assertEqual(self.tab_walk(Keys.ARROW_RIGHT, 2), ["Button2", "Edit1"])
+        self.keys(Keys.TAB)
+        self.assertEqual(self.tab_walk(Keys.ARROW_UP, 1), ["Edit1"])
+        self.keys(Keys.TAB, Keys.TAB)
+        self.assertEqual(self.tab_walk(Keys.ARROW_LEFT, 1), ["Button1"])
+        self.assertEqual(self.tab_walk(Keys.ARROW_DOWN, 1), ["Button2"])
+
+
+class ErrorBoxTest(PageTestCase):
+    """The error box: modal, the desktop's title and text, closed by Enter,
+    the focus back where it was."""
+
+    def test_error_box_for_0_point_5(self):
+        self.type_entry("0.5")
+        self.keys(Keys.TAB)
+        self.keys(Keys.ENTER)
+        self.wait(lambda: self.error_box() is not None)
+        self.assertEqual(self.error_box(), ["Varianza", "'0.5' is not a valid floating point value."])
+        # The Enter that raised it has not also closed it.
+        self.assertIsNotNone(self.error_box())
+        self.assertEqual(self.focused(), "ErrorOk")
+        self.assertTrue(self.js("return document.getElementById('ErrorBox').matches(':modal')"))
+        self.keys(Keys.ENTER)
+        self.wait(lambda: self.error_box() is None)
+        self.assertEqual(self.focused(), "Button1")
+        self.assertEqual(self.control("Edit1").get_attribute("value"), "0.5")
+        # The window works as before.
+        self.control("Edit1").clear()
+        self.type_entry("0,3")
+        self.control("Button1").click()
+        self.wait_for_results(RESULTS_0_3)
+
+
+class AccessibilityTest(PageTestCase):
+    """Names, descriptions, the announcement, and axe-core's audit."""
+
+    def test_announcement_after_a_press(self):
+        self.type_entry("0,3")
+        self.control("Button1").click()
+        self.wait_for_results(RESULTS_0_3)
+        self.wait(lambda: self.control("results").get_attribute("textContent") == ANNOUNCED_0_3,
+                  message="the announcement")
+        live = self.control("results")
+        self.assertEqual((live.get_attribute("role"), live.get_attribute("aria-live")), ("status", "polite"))
+        # Typing makes the results stale: the announcement is withdrawn.
+        self.type_entry("1")
+        self.assertEqual(live.get_attribute("textContent"), "")
+
+    def test_names_in_words(self):
+        names = self.js("return ['Edit1', 'Edit2', 'Edit3', 'Edit4', 'Button1', 'Button2']"
+                        ".map(id => document.getElementById(id))"
+                        ".map(e => e.getAttribute('aria-label') || e.textContent)")
+        self.assertEqual(names, ["p", "M di X", "M di X al quadrato", "Varianza", "Calcola", "Esci"])
+        labels = self.js("return ['Edit1', 'Edit2', 'Edit3', 'Edit4']"
+                         ".map(id => document.getElementById(id).labels[0].id)")
+        self.assertEqual(labels, ["Label1", "Label2", "Label3", "Label4"])
+
+    def audit(self):
+        """axe-core's violations, every rule of it, in the page as it stands.
+        The window's own red on silver has a contrast of 2.2 to 1, below the
+        3 to 1 that large text needs; the page keeps the window's colours
+        unless the reader asks for more contrast, so the colours' contrast
+        is audited with that asked for, everything else as shown."""
+        axe = pathlib.Path(ARGS.axe).read_text(encoding="utf-8")
+        self.js(axe)
+        script = ("const done = arguments[arguments.length - 1];"
+                  "axe.run(document, arguments[0]).then(r => done(r.violations.map(v => [v.id, v.help,"
+                  " v.nodes.map(n => n.target.join(' '))])), e => done([['error', String(e), []]]));")
+        violations = self.driver.execute_async_script(script, {"rules": {"color-contrast": {"enabled": False}}})
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                    {"features": [{"name": "prefers-contrast", "value": "more"}]})
+        try:
+            violations += self.driver.execute_async_script(script, {"runOnly": ["color-contrast"]})
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+        return violations
+
+    def test_axe_finds_no_violation(self):
+        self.assertEqual(self.audit(), [], "at start")
+        self.type_entry("0,3")
+        self.control("Button1").click()
+        self.wait_for_results(RESULTS_0_3)
+        self.assertEqual(self.audit(), [], "with results")
+        # Without the reader's asking, the window's own red.
+        self.assertEqual(self.js("return getComputedStyle(document.getElementById('Edit2')).color"), "rgb(255, 0, 0)")
+        self.control("Edit1").clear()
+        self.type_entry("0.5")
+        self.control("Button1").click()
+        self.wait(lambda: self.error_box() is not None)
+        self.assertEqual(self.audit(), [], "with the error box")
+
+
+class PageTest(PageTestCase):
+    """The page as a whole: its files, its policy, offline, installable,
+    a phone's screen, "Esci"."""
+
+    def test_only_its_own_files_and_no_policy_violation(self):
+        self.type_entry("0,3")
+        self.control("Button1").click()
+        self.wait_for_results(RESULTS_0_3)
+        origins = self.js("return performance.getEntriesByType('resource').map(e => new URL(e.name).origin)")
+        self.assertEqual(set(origins), {self.address.rstrip("/")})
+        messages = [entry["message"] for entry in self.driver.get_log("browser")]
+        self.assertEqual([m for m in messages if "Content Security Policy" in m or "Refused" in m], [])
+        self.assertTrue(self.js("return document.fonts.check('bold 19px \"Liberation Sans\"')"))
+        self.assertEqual(self.driver.title, "Speranza matematica e varianza")
+
+    def test_installable_and_offline(self):
+        # The service worker has kept the page's files and took the page over.
+        self.driver.execute_async_script("navigator.serviceWorker.ready.then(() => arguments[0]())")
+        self.wait(lambda: self.js("return navigator.serviceWorker.controller !== null"))
+        errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+        self.assertEqual(errors.get("installabilityErrors"), [])
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        try:
+            self.open_page()
+            self.type_entry("0,3")
+            self.control("Button1").click()
+            self.wait_for_results(RESULTS_0_3)
+        finally:
+            self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+    def test_phone_shows_the_whole_window(self):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 360, "height": 640, "deviceScaleFactor": 3, "mobile": True})
+        try:
+            self.open_page()
+            self.type_entry("0,3")
+            self.control("Button1").click()
+            self.wait_for_results(RESULTS_0_3)
+            seen = self.js("const r = document.getElementById('Form1').getBoundingClientRect();"
+                           "const d = document.documentElement;"
+                           "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight,"
+                           " d.scrollWidth, d.clientWidth]")
+            left, top, right, bottom, width, height, scroll_width, client_width = seen
+            self.assertGreaterEqual(min(left, top), 0)
+            self.assertLessEqual(right, width)
+            self.assertLessEqual(bottom, height)
+            self.assertLessEqual(scroll_width, client_width, "no sideways scrolling")
+            # Every control lies inside the screen.
+            outside = self.js("return [...document.querySelectorAll('#Form1 .label, #Form1 input, #Form1 button')]"
+                              ".filter(e => { const r = e.getBoundingClientRect();"
+                              " return r.right > innerWidth || r.bottom > innerHeight; }).map(e => e.id)")
+            self.assertEqual(outside, [])
+            if ARGS.screenshots:
+                self.driver.save_screenshot(str(pathlib.Path(ARGS.screenshots) / "phone.png"))
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def test_esci_ends_the_program_with_a_way_back(self):
+        self.control("Button2").click()
+        # A tab the user opened stays: the program says it has ended.
+        self.assertTrue(self.control("Ended").is_displayed())
+        self.assertFalse(self.control("Form1").is_displayed())
+        self.assertEqual(self.focused(), "Restart")
+        self.control("Restart").click()
+        self.wait(lambda: self.js("return document.readyState") == "complete" and self.focused() == "Edit1")
+        self.assertTrue(self.control("Form1").is_displayed())
+
+    def test_screenshot(self):
+        self.type_entry("0,3")
+        self.control("Button1").click()
+        self.wait_for_results(RESULTS_0_3)
+        if ARGS.screenshots:
+            self.js("document.activeElement.blur()")
+            self.driver.set_window_size(800, 600)
+            self.driver.save_screenshot(str(pathlib.Path(ARGS.screenshots) / "page.png"))
+
+
+class SeparatorTest(PageTestCase):
+    """The separator of the browser's language: '.' in English."""
+
+    language = "en-US"
+
+    def test_english_reads_and_writes_a_point(self):
+        self.type_entry("0.3")
+        self.control("Button1").click()
+        self.wait_for_results(["3.33333", "18.88889", "7.77778"])
+        self.open_page()
+        self.type_entry("0,3")
+        self.control("Button1").click()
+        self.wait(lambda: self.error_box() is not None)
+        self.assertEqual(self.error_box()[1], "'0,3' is not a valid floating point value.")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--programs", required=True)
+    parser.add_argument("--native-table", required=True)
+    parser.add_argument("--axe", required=True)
+    parser.add_argument("--screenshots")
+    ARGS, rest = parser.parse_known_args()
+    if ARGS.screenshots:
+        pathlib.Path(ARGS.screenshots).mkdir(parents=True, exist_ok=True)
+    unittest.main(argv=[sys.argv[0], "-v"] + rest)
+
+
+if __name__ == "__main__":
+    main()
