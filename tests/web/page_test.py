@@ -39,6 +39,13 @@ ANNOUNCED_0_3 = "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"
 LONG_PRESS = "0,0000001"
 
 
+def spoken_cases():
+    """The window's notation and its words, [notation, words] pairs, as the
+    desktop's tests read them."""
+    table = json.loads((pathlib.Path(__file__).resolve().parents[1] / "spoken_cases.json").read_text(encoding="utf-8"))
+    return [tuple(case) for group in table["groups"] for case in group["cases"]]
+
+
 def start_chromium(language="it-IT"):
     """Headless Chromium with a fresh profile, in the given language. The
     flags keep it from reaching out to the network, which this machine
@@ -322,6 +329,30 @@ class AccessibilityTest(PageTestCase):
         labels = self.js("return ['Edit1', 'Edit2', 'Edit3', 'Edit4']"
                          ".map(id => document.getElementById(id).labels[0].id)")
         self.assertEqual(labels, ["Label1", "Label2", "Label3", "Label4"])
+
+    def test_notation_in_words_as_on_the_desktop(self):
+        # The desktop's cases, which its own rules pass (tests/ui/spoken_test.cpp).
+        cases = spoken_cases()
+        spoken = self.js("return arguments[0].map(notation => window.varianza.spokenForm(notation))",
+                         [notation for notation, _ in cases])
+        for (notation, words), said in zip(cases, spoken):
+            with self.subTest(notation=notation):
+                self.assertEqual(said, words)
+
+    def test_captions_and_names_are_the_tables_words(self):
+        # The captions' words are written in index.html; each caption with
+        # them is a case of the table, and each box's name is its words.
+        table = dict(spoken_cases())
+        captions = self.js("return [...document.querySelectorAll('#Form1 .label')].map(label =>"
+                           " [label.id, label.querySelector('[aria-hidden]').textContent,"
+                           " label.querySelector('.spoken').textContent])")
+        self.assertEqual(len(captions), 10)
+        for label, notation, words in captions:
+            with self.subTest(label=label):
+                self.assertIn(notation, table)
+                self.assertEqual(words, table[notation])
+        for box, name in [("Edit1", "p"), ("Edit2", "M(X)"), ("Edit3", "M(X^2)"), ("Edit4", "Varianza")]:
+            self.assertEqual(self.control(box).get_attribute("aria-label"), table[name])
 
     def audit(self):
         """axe-core's violations, every rule of it, in the page as it stands.
