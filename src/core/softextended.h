@@ -50,6 +50,16 @@
 #define VARIANZA_SOFT_EXTENDED_INT128 0
 #endif
 
+// WebAssembly has no 64 x 64 -> 128-bit multiply: clang makes each __int128
+// product a call to a library function that hands its result back through
+// memory. The same product from 64-bit halves is inlined into the series'
+// loop instead, and is the same number.
+#if VARIANZA_SOFT_EXTENDED_INT128 && !defined(__wasm__)
+#define VARIANZA_SOFT_EXTENDED_INT128_MULTIPLY 1
+#else
+#define VARIANZA_SOFT_EXTENDED_INT128_MULTIPLY 0
+#endif
+
 // The common case is small enough to inline into the caller's loop, and the
 // series depend on it being inlined.
 #if defined(__GNUC__)
@@ -80,7 +90,7 @@ __extension__ typedef unsigned __int128 Wide;
 // The full 128-bit product of two 64-bit numbers.
 inline void multiply64(std::uint64_t a, std::uint64_t b, std::uint64_t &hi, std::uint64_t &lo)
 {
-#if VARIANZA_SOFT_EXTENDED_INT128
+#if VARIANZA_SOFT_EXTENDED_INT128_MULTIPLY
     const Wide product = static_cast<Wide>(a) * b;
     hi = static_cast<std::uint64_t>(product >> 64);
     lo = static_cast<std::uint64_t>(product);
