@@ -233,16 +233,21 @@ class InstalledProgramTest(SessionTest):
                 self.assertEqual(done.stdout, stdout)
                 self.assertTrue(done.stderr.startswith(stderr), done.stderr)
 
+    def press_0_3(self, program, how):
+        # Types 0,3 and presses "Calcola" by a click, or by a key on it after
+        # a Tab from the entry.
+        program.enter("0,3")
+        if how == "click":
+            program.click(BUTTON1)
+        else:
+            self.session.run("xdotool", "key", "--delay", "100", "Tab", how)
+
     def test_2_press_by_space_enter_and_click(self):
         program = WineProgram(self, "press.log")
         self.assertEqual(program.title(), TITLE)
         for how in ("space", "Return", "click"):
             with self.subTest(how=how):
-                program.enter("0,3")
-                if how == "click":
-                    program.click(BUTTON1)
-                else:
-                    self.session.run("xdotool", "key", "--delay", "100", "Tab", how)
+                self.press_0_3(program, how)
                 self.assertEqual(program.results(), RESULTS)
         program.click(BUTTON2)
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0)
@@ -277,11 +282,7 @@ class InstalledProgramTest(SessionTest):
                  TITLE, ANNOUNCEMENT)
         for count, how in enumerate(("space", "Return", "click"), start=1):
             with self.subTest(how=how):
-                program.enter("0,3")
-                if how == "click":
-                    program.click(BUTTON1)
-                else:
-                    self.session.run("xdotool", "key", "--delay", "100", "Tab", how)
+                self.press_0_3(program, how)
                 # Once the results can be copied from their boxes, the
                 # announcement has been raised: both come from the same step
                 # of the press. One more after it would show at the next.

@@ -17,6 +17,8 @@
 // UiaNodeFromFocus. The client functions are looked up at run time:
 // mingw-w64 has no import library for uiautomationcore and declares them
 // only in part.
+#include "record_text.h"
+
 #include <windows.h>
 
 #include <fcntl.h>
@@ -27,6 +29,9 @@
 #include <string>
 
 namespace {
+
+using varianza::test::escaped;
+using varianza::test::utf8;
 
 using Node = HANDLE;
 
@@ -53,32 +58,6 @@ bool resolve(HMODULE library, const char *name, Function &function)
     if (function == nullptr)
         std::fprintf(stderr, "uia_client: uiautomationcore has no %s\n", name);
     return function != nullptr;
-}
-
-std::string utf8(const wchar_t *text, int length)
-{
-    if (length <= 0)
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-    return out;
-}
-
-std::string escaped(const std::string &text)
-{
-    std::string out;
-    for (const char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else
-            out += c;
-    }
-    return out;
 }
 
 // A property as text: a string as it is, a number in decimal, a truth as 1

@@ -23,6 +23,8 @@
 // records, it serves no client. Wine's own library also reads its type
 // library from the file in the system directory, so the stand-in lies there
 // only while a test needs it, and windows are read in runs without it.
+#include "record_text.h"
+
 #include <windows.h>
 
 #include <oleauto.h>
@@ -37,29 +39,13 @@ constexpr PROPERTYID kNameProperty = 30005;
 
 std::string utf8(BSTR text)
 {
-    const int length = text == nullptr ? 0 : static_cast<int>(SysStringLen(text));
-    if (length == 0)
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-    return out;
+    return varianza::test::utf8(text, text == nullptr ? 0 : static_cast<int>(SysStringLen(text)));
 }
 
+// A field of a record: a tab, then the text.
 std::string field(const std::string &text)
 {
-    std::string out = "\t";
-    for (const char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else
-            out += c;
-    }
-    return out;
+    return "\t" + varianza::test::escaped(text);
 }
 
 // The control type and the name of the element an event comes from, as
