@@ -6,6 +6,7 @@
 import {$} from './controls.js';
 import {dropHeld} from './held.js';
 import {stopPressWorker} from './press.js';
+import {kWindow} from './window.js';
 
 export function Button2Click() {
     stopPressWorker();
@@ -13,7 +14,7 @@ export function Button2Click() {
     window.close();
     $('viewport').hidden = true;
     $('Ended').hidden = false;
-    document.title = 'Speranza matematica e varianza (terminato)';
+    document.title = `${kWindow.caption} (terminato)`;
     $('Restart').focus();
 }
 

@@ -3,7 +3,7 @@
 // each result box's tooltip and fitted width, and the results said once
 // after a press.
 
-import {$, entry, kResultBoxes} from './controls.js';
+import {$, entry, kControls, kResultBoxes} from './controls.js';
 import {spokenForm} from './spoken.js';
 
 const results = $('results');
@@ -39,16 +39,16 @@ export function setResultVisible(index, visible) {
 
 // The widest a result box grows for a long result: to the right edge of the
 // window's controls (Label11's, the rightmost), where nothing stands beside
-// it; beyond that its font shrinks, as on the desktop.
-const kRightLimit = 498;
+// it; beyond that its font shrinks, as on the desktop. Its width is never
+// less than the window lays it out with.
+const kRightLimit = Math.max(...[...kControls.values()].map(({rect: [left, , width]}) => left + width));
 const measuring = document.createElement('canvas').getContext('2d');
 function fitResult(box) {
+    const {rect: [, , laidOut], font: [laidOutSize]} = kControls.get(box.id);
     const style = getComputedStyle(box);
-    const left = box.offsetLeft;
-    const laidOut = 73;
-    const frame = 4;
-    const widest = kRightLimit - left;
-    let size = 19;
+    const frame = parseFloat(style.borderLeftWidth) + parseFloat(style.borderRightWidth);
+    const widest = kRightLimit - box.offsetLeft;
+    let size = laidOutSize;
     let width = 0;
     for (;;) {
         measuring.font = `${style.fontStyle} ${style.fontWeight} ${size}px ${style.fontFamily}`;
@@ -72,7 +72,7 @@ export function setResultText(index, text) {
 
 export function setResultExplanation(index, text) {
     explanations[index] = text;
-    $(`Explanation${index + 2}`).textContent = spokenForm(text);
+    $(resultBox(index).getAttribute('aria-describedby')).textContent = spokenForm(text);
     updateTooltip(index);
 }
 

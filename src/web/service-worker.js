@@ -8,7 +8,9 @@ const kCache = 'varianza';
 const kFiles = [
     './',
     'index.html',
+    'window.css',
     'varianza.css',
+    'window.js',
     'varianza.js',
     'controls.js',
     'results.js',

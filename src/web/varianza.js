@@ -3,7 +3,9 @@
 // each press in a worker (press.js). This module starts the page; each
 // concern is a module of its own:
 //
-//   controls.js   the window's controls by name, the tab order
+//   controls.js   the window's controls by name, as the window's
+//                 description has them (window.js, made by the build from
+//                 src/window.json), the tab order
 //   results.js    the press's window operations, tooltips, the announcement
 //   errorbox.js   the error box
 //   press.js      "Calcola": the press in the worker and its state
@@ -13,13 +15,25 @@
 //   spoken.js     notation in words; latin1.js, separator.js, operation.js
 //                 (made by the build from operation.h)
 
-import {$, calculate, entry, kResultBoxes, quit} from './controls.js';
+import {$, calculate, entry, kControls, kResultBoxes, quit} from './controls.js';
 import {onErrorBoxClosed} from './errorbox.js';
 import {Button2Click} from './esci.js';
 import {deliverHeld, holdInputWhile} from './held.js';
 import {answerKeys} from './keyboard.js';
 import {Button1Click, pressIsRunning, startPressWorker, windowTakesInput} from './press.js';
 import {Edit1Change, setResultExplanation} from './results.js';
+import {spokenForm} from './spoken.js';
+import {kWindow} from './window.js';
+
+// The captions and the boxes' names in words, as the desktop gives them to
+// a screen reader; "Calcola" is described by the results it writes.
+for (const control of kControls.values()) {
+    if (control.kind === 'label')
+        $(control.name).querySelector('.spoken').textContent = spokenForm(control.caption);
+    else if (control.spokenName)
+        $(control.name).setAttribute('aria-label', spokenForm(control.spokenName));
+}
+calculate.setAttribute('aria-describedby', 'results');
 
 startPressWorker();
 onErrorBoxClosed(() => deliverHeld(windowTakesInput));
@@ -37,7 +51,8 @@ kResultBoxes.forEach((id, index) => {
 
 // The whole window on a narrow screen: scaled down as one, never up.
 function fitWindow() {
-    const scale = Math.min(1, document.documentElement.clientWidth / 510, window.innerHeight / 414);
+    const [width, height] = kWindow.clientSize;
+    const scale = Math.min(1, document.documentElement.clientWidth / width, window.innerHeight / height);
     document.documentElement.style.setProperty('--scale', String(scale));
 }
 window.addEventListener('resize', fitWindow);

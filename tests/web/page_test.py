@@ -39,6 +39,12 @@ ANNOUNCED_0_3 = "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"
 LONG_PRESS = "0,0000001"
 
 
+def window_description():
+    """The window's description, which the desktop's window and the page
+    are both made from (src/window.json)."""
+    return json.loads((pathlib.Path(__file__).resolve().parents[2] / "src" / "window.json").read_text(encoding="utf-8"))
+
+
 def spoken_cases():
     """The window's notation and its words, [notation, words] pairs, as the
     desktop's tests read them."""
@@ -425,6 +431,43 @@ class PageTest(PageTestCase):
         finally:
             self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
                 "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+    def test_every_control_as_the_window_describes_it(self):
+        # Each control as the browser draws it, at start (the empty result
+        # boxes shown): its rectangle in the window, its caption, its font
+        # and its colours (the window's own: no more contrast asked for).
+        description = window_description()
+        drawn = self.js("""
+            const form = document.getElementById('Form1').getBoundingClientRect();
+            return arguments[0].map(name => {
+                const control = document.getElementById(name);
+                const box = control.getBoundingClientRect();
+                const style = getComputedStyle(control);
+                const shown = control.querySelector('[aria-hidden]') || control;
+                return {rect: [box.left - form.left, box.top - form.top, box.width, box.height],
+                        caption: control instanceof HTMLInputElement ? '' : shown.textContent,
+                        size: style.fontSize, weight: style.fontWeight, style: style.fontStyle,
+                        decoration: style.textDecorationLine, text: style.color, background: style.backgroundColor};
+            });""", [control["name"] for control in description["controls"]])
+
+        def rgb(colour):
+            return "rgb({}, {}, {})".format(*description["palette"][colour])
+
+        for control, seen in zip(description["controls"], drawn):
+            with self.subTest(control=control["name"]):
+                size, *styles = control["font"]
+                self.assertEqual(seen["rect"], control["rect"])
+                self.assertEqual(seen["caption"], control.get("caption", ""))
+                self.assertEqual(seen["size"], f"{size}px")
+                self.assertEqual(seen["weight"], "700" if "bold" in styles else "400")
+                self.assertEqual(seen["style"], "italic" if "italic" in styles else "normal")
+                self.assertEqual(seen["decoration"], "underline" if "underline" in styles else "none")
+                self.assertEqual(seen["text"], rgb(control["text"]))
+                if "background" in control:
+                    self.assertEqual(seen["background"], rgb(control["background"]))
+        self.assertEqual(self.js("const r = document.getElementById('Form1').getBoundingClientRect();"
+                                 " return [r.width, r.height]"), description["clientSize"])
+        self.assertEqual(self.driver.title, description["caption"])
 
     def test_phone_shows_the_whole_window(self):
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
