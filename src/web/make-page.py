@@ -2,12 +2,12 @@
 """Makes the page's window from the window's description (src/window.json),
 which the desktop's window is made from too:
 
-    make-page.py DESCRIPTION TEMPLATE FOLDER
+    make-page.py DESCRIPTION SOURCES FOLDER
 
-writes into FOLDER index.html (TEMPLATE with the window's controls in
-place of its line "<!-- controls -->" and the labels that say what the
-window is for in place of "@purpose@", the window's caption in place of
-"@caption@"), window.css (each control's place,
+writes into FOLDER index.html (SOURCES/index.html with the window's
+controls in place of its line "<!-- controls -->", the labels that say what
+the window is for in place of "@purpose@" and the window's caption in place
+of "@caption@"), varianza.webmanifest (its name the caption), window.css (each control's place,
 size, font and colours, and the palette) and window.js (the description as
 a module, for the page's script). Every caption is written once, visible;
 the page's script gives each its words at start (spoken.js).
@@ -69,7 +69,8 @@ def control_style(control):
 
 
 def main():
-    description_path, template_path, folder = sys.argv[1:]
+    description_path, sources, folder = sys.argv[1:]
+    sources = pathlib.Path(sources)
     description = json.loads(pathlib.Path(description_path).read_text(encoding="utf-8"))
     folder = pathlib.Path(folder)
     controls = {control["name"]: control for control in description["controls"]}
@@ -77,11 +78,14 @@ def main():
         sys.exit("make-page.py: the reading order does not hold every control once")
     label_for = {control["labelledBy"]: control["name"] for control in controls.values() if "labelledBy" in control}
 
-    template = pathlib.Path(template_path).read_text(encoding="utf-8")
+    caption = description["caption"]
+    template = (sources / "index.html").read_text(encoding="utf-8")
     markup = "\n".join(control_markup(controls[name], label_for) for name in description["readingOrder"])
     page = (template.replace("<!-- controls -->", markup).replace("@purpose@", " ".join(description["purpose"]))
-            .replace("@caption@", html.escape(description["caption"])))
+            .replace("@caption@", html.escape(caption)))
     write(folder / "index.html", page)
+    manifest = (sources / "varianza.webmanifest").read_text(encoding="utf-8")
+    write(folder / "varianza.webmanifest", manifest.replace("@caption@", caption))
 
     width, height = description["clientSize"]
     palette = "\n".join([f"    --client-width: {width}px;", f"    --client-height: {height}px;"]

@@ -5,36 +5,9 @@
 // cache when it cannot.
 
 const kCache = 'varianza';
-const kFiles = [
-    './',
-    'index.html',
-    'window.css',
-    'varianza.css',
-    'window.js',
-    'varianza.js',
-    'controls.js',
-    'results.js',
-    'errorbox.js',
-    'press.js',
-    'held.js',
-    'keyboard.js',
-    'esci.js',
-    'spoken.js',
-    'latin1.js',
-    'separator.js',
-    'operation.js',
-    'worker.js',
-    'varianza-core.js',
-    'varianza-core.wasm',
-    'varianza.webmanifest',
-    'icons/varianza-32.png',
-    'icons/varianza-192.png',
-    'icons/varianza-512.png',
-    'fonts/LiberationSans-Regular.woff2',
-    'fonts/LiberationSans-Bold.woff2',
-    'fonts/LiberationSans-Italic.woff2',
-    'fonts/LiberationSans-BoldItalic.woff2',
-];
+// Every file of the page but this one: the build writes them into this
+// empty list (src/web/CMakeLists.txt).
+const kFiles = [];
 
 self.addEventListener('install', (event) => {
     event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)).then(() => self.skipWaiting()));

@@ -14,6 +14,7 @@ import base64
 import difflib
 import json
 import pathlib
+import re
 import shutil
 import sys
 import tempfile
@@ -418,6 +419,13 @@ class PageTest(PageTestCase):
         # The service worker has kept the page's files and took the page over.
         self.driver.execute_async_script("navigator.serviceWorker.ready.then(() => arguments[0]())")
         self.wait(lambda: self.js("return navigator.serviceWorker.controller !== null"))
+        # It keeps every file of the page's folder, each file the build adds
+        # included, but itself.
+        folder = pathlib.Path(ARGS.page)
+        worker = (folder / "service-worker.js").read_text(encoding="utf-8")
+        kept = re.findall(r"^    '([^']+)',$", worker[worker.index("const kFiles = ["):], re.MULTILINE)
+        files = {str(path.relative_to(folder)) for path in folder.rglob("*") if path.is_file()}
+        self.assertEqual(sorted(kept), sorted(files - {"service-worker.js"} | {"./"}))
         errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
         self.assertEqual(errors.get("installabilityErrors"), [])
         self.driver.execute_cdp_cmd("Network.enable", {})
