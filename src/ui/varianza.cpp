@@ -164,7 +164,7 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     paintBackground();
     createControls();
     orderTabs();
-    varianza::ui::describeForAssistiveTechnology(accessibleWindow());
+    m_resultsNotice = varianza::ui::describeForAssistiveTechnology(accessibleWindow());
     connectHandlers();
 
     move(kPosition);
@@ -310,7 +310,7 @@ varianza::ui::AccessibleWindow TForm1::accessibleWindow()
     for (QLabel *TForm1::*label : kPurpose)
         purpose.append((this->*label)->text());
     return {this, named(kStoredBoxes[0]), {{named(kStoredBoxes[1]), named(kStoredBoxes[2]), named(kStoredBoxes[3])}},
-        Button1, purpose.join(QLatin1Char(' '))};
+        Button1, purpose.join(QLatin1Char(' ')), m_resultsNotice};
 }
 
 void TForm1::setDecimalSeparator(char separator)

@@ -298,7 +298,10 @@ class ErrorBoxTest(PageTestCase):
         self.keys(Keys.ENTER)
         self.wait(lambda: self.error_box() is not None)
         self.assertEqual(self.error_box(), ["Varianza", "'0.5' is not a valid floating point value."])
-        # The Enter that raised it has not also closed it.
+        # The Enter that raised it has not also closed it: the box is still
+        # open once every task queued when it opened has run, a frame drawn.
+        self.driver.execute_async_script(
+            "const done = arguments[0]; setTimeout(() => requestAnimationFrame(() => setTimeout(done, 0)), 0);")
         self.assertIsNotNone(self.error_box())
         self.assertEqual(self.focused(), "ErrorOk")
         self.assertTrue(self.js("return document.getElementById('ErrorBox').matches(':modal')"))

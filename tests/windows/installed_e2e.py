@@ -10,8 +10,8 @@ and drives the installed program with xdotool: the title, a press by Space,
 Enter and a click, each result read back through the clipboard as a user
 copies it, the error box and its text, a long press that leaves the window
 answering, Esci and Alt+F4 with exit code 0, the decimal separator of the
-regional settings (Italian, English, and a change while the program runs),
-the window whole at 200 %; then the installer run again over itself, the
+regional settings (Italian's comma in the other tests, English's point), the
+window whole at 200 %; then the installer run again over itself, the
 uninstaller refusing while the program runs, and a silent uninstall that
 leaves no file, shortcut or registry key behind.
 
@@ -59,7 +59,10 @@ ANNOUNCEMENT = "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"
 PURPOSE = ("Valor medio M di X delle prove da effettuare perché si verifichi un evento di probabilità p. "
            "Attenzione, 0 minore di p minore di 1")
 
-# UI Automation's numbers, as Windows' headers have them.
+# UI Automation's numbers, as the Windows SDK's UI Automation headers name
+# them: UIA_WindowControlTypeId, NotificationKind_Other and
+# NotificationProcessing_ImportantMostRecent (uia_ids.h has the property
+# numbers the UI Automation tools read).
 UIA_WINDOW = 50032
 NOTIFICATION_KIND_OTHER = 4
 NOTIFICATION_PROCESSING_IMPORTANT_MOST_RECENT = 1
@@ -69,12 +72,12 @@ STANDIN_OVERRIDES = "mscoree,mshtml=;uiautomationcore=n"
 
 
 def unescaped(field):
-    r"""A field of the UI Automation tools' lines, where \\ \n \t stand for
-    a backslash, a new line and a tab."""
+    r"""A field of the UI Automation tools' lines, where \\ \n \r \t stand
+    for a backslash, a line feed, a carriage return and a tab."""
     out, chars = [], iter(field)
     for char in chars:
         if char == "\\":
-            char = {"n": "\n", "t": "\t"}.get(next(chars, ""), "\\")
+            char = {"n": "\n", "r": "\r", "t": "\t"}.get(next(chars, ""), "\\")
         out.append(char)
     return "".join(out)
 
@@ -201,6 +204,20 @@ class InstalledProgramTest(SessionTest):
                           + done.stderr.decode(errors="replace") + "\n" + done.stdout.decode(errors="replace"))
         return Element(done.stdout.decode().rstrip("\n")) if command == "element" else None
 
+    def error_boxes(self):
+        """The shown windows captioned with the program's title: its error
+        boxes."""
+        return self.session.run("xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split()
+
+    def wait_for_error_box(self):
+        """The error box's window, once it shows."""
+        return wait_for("the error box", STEP_TIMEOUT, self.error_boxes)
+
+    def close_error_box(self):
+        """Return, as a person closes the box, and the box gone."""
+        self.session.run("xdotool", "key", "Return")
+        wait_for("the error box gone", STEP_TIMEOUT, lambda: not self.error_boxes())
+
     @classmethod
     def registry(cls, key):
         env = dict(cls.session.env, **cls.wine_env)
@@ -272,7 +289,8 @@ class InstalledProgramTest(SessionTest):
         def notifications():
             if not record.exists():
                 return []
-            lines = [line.split("\t") for line in record.read_text(encoding="utf-8").splitlines()]
+            # Lines end in "\n" alone: any other line end in a text is escaped.
+            lines = [line.split("\t") for line in record.read_bytes().decode("utf-8").split("\n") if line]
             return [tuple(unescaped(f) for f in line[1:]) for line in lines if line[0] == "notification"]
 
         # Qt raises nothing until a client has asked the window for its
@@ -292,11 +310,8 @@ class InstalledProgramTest(SessionTest):
         # A press that ends in the error box announces nothing.
         program.enter("0.5")
         program.click(BUTTON1)
-        wait_for("the error box", STEP_TIMEOUT, lambda: self.session.run(
-            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
-        self.session.run("xdotool", "key", "Return")
-        wait_for("the error box gone", STEP_TIMEOUT, lambda: not self.session.run(
-            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
+        self.wait_for_error_box()
+        self.close_error_box()
         self.assertEqual(len(notifications()), 3)
         program.key("alt+F4")
         self.assertEqual(program.wait_for_exit("Alt+F4"), 0)
@@ -306,15 +321,12 @@ class InstalledProgramTest(SessionTest):
         program = WineProgram(self, "error.log")
         program.enter("0.5")
         program.click(BUTTON1)
-        box = wait_for("the error box", STEP_TIMEOUT, lambda: self.session.run(
-            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
+        box = self.wait_for_error_box()
         # Qt's message box copies its caption and text with Ctrl+C.
         self.session.run("xdotool", "windowactivate", "--sync", box[0], "key", "ctrl+c")
         copied = wait_for("the error box's text", STEP_TIMEOUT, lambda: clipboard_text(self.session.env["DISPLAY"]))
         self.assertIn("'0.5' is not a valid floating point value.", copied)
-        self.session.run("xdotool", "key", "Return")
-        wait_for("the error box gone", STEP_TIMEOUT, lambda: not self.session.run(
-            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
+        self.close_error_box()
         program.key("alt+F4")
         self.assertEqual(program.wait_for_exit("Alt+F4"), 0)
 
@@ -330,14 +342,11 @@ class InstalledProgramTest(SessionTest):
         self.assertEqual(window.description, PURPOSE)
         program.enter("0.5")
         program.click(BUTTON1)
-        wait_for("the error box", STEP_TIMEOUT, lambda: self.session.run(
-            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
+        self.wait_for_error_box()
         box = self.uia("element", "Varianza")
         self.assertEqual((box.control_type, box.focused, box.name), (UIA_WINDOW, True, "Varianza"))
         self.assertFalse(self.uia("element", TITLE).focused)
-        self.session.run("xdotool", "key", "Return")
-        wait_for("the error box gone", STEP_TIMEOUT, lambda: not self.session.run(
-            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
+        self.close_error_box()
         program.key("alt+F4")
         self.assertEqual(program.wait_for_exit("Alt+F4"), 0)
 
