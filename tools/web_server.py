@@ -2,8 +2,8 @@
 """Serves the page's folder on 127.0.0.1, as any static web server would,
 with the page's Content-Security-Policy also sent as a header (the worker
 and the service worker get theirs from it), and prints the address. The
-policy is the one the page's index.html carries, with frame-ancestors
-'none', which only a header can give.
+policy is the one the page's index.html (src/web) carries, with
+frame-ancestors 'none', which only a header can give.
 
     tools/web_server.py FOLDER [PORT]       PORT 0 (the default) picks a free one
 
@@ -22,12 +22,16 @@ import threading
 POLICY_ELEMENT = re.compile(r'<meta http-equiv="Content-Security-Policy" content="([^"]+)">')
 
 
-def content_security_policy(folder):
+# The page's source, whose policy every folder served gets: the page's own
+# and the test programs' beside it.
+PAGE = pathlib.Path(__file__).resolve().parents[1] / "src" / "web" / "index.html"
+
+
+def content_security_policy():
     """The page's own policy, from its index.html, and no framing."""
-    page = (pathlib.Path(folder) / "index.html").read_text(encoding="utf-8")
-    found = POLICY_ELEMENT.search(page)
+    found = POLICY_ELEMENT.search(PAGE.read_text(encoding="utf-8"))
     if not found:
-        sys.exit(f"{folder}/index.html carries no Content-Security-Policy")
+        sys.exit(f"{PAGE} carries no Content-Security-Policy")
     return f"{html.unescape(found.group(1))}; frame-ancestors 'none'"
 
 
@@ -64,7 +68,7 @@ class Server(http.server.ThreadingHTTPServer):
 
 def make_server(folder, port):
     return Server(("127.0.0.1", port),
-                  functools.partial(Handler, directory=folder, policy=content_security_policy(folder)))
+                  functools.partial(Handler, directory=folder, policy=content_security_policy()))
 
 
 def serve(folder, port=0):
