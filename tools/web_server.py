@@ -67,8 +67,7 @@ class Server(http.server.ThreadingHTTPServer):
 
 
 def make_server(folder, port):
-    return Server(("127.0.0.1", port),
-                  functools.partial(Handler, directory=folder, policy=content_security_policy()))
+    return Server(("127.0.0.1", port), functools.partial(Handler, directory=folder, policy=content_security_policy()))
 
 
 def serve(folder, port=0):

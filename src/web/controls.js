@@ -8,7 +8,8 @@ export const $ = (id) => document.getElementById(id);
 
 // Each control's description, by name.
 export const kControls = new Map(kWindow.controls.map((control) => [control.name, control]));
-export const kResultBoxes = kWindow.controls.filter((control) => control.kind === 'result').map((control) => control.name);
+export const kResultBoxes
+    = kWindow.controls.filter((control) => control.kind === 'result').map((control) => control.name);
 export const kTabOrder = kWindow.tabOrder;
 
 export const form = $('Form1');

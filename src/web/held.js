@@ -40,13 +40,18 @@ export function holdInputWhile(busy) {
         if (errorBoxIsOpen())
             return;
         if (holdDuringPress(event)) {
-            const copy = {key: event.key, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey, altKey: event.altKey,
-                metaKey: event.metaKey};
+            const copy = {
+                key: event.key,
+                shiftKey: event.shiftKey,
+                ctrlKey: event.ctrlKey,
+                altKey: event.altKey,
+                metaKey: event.metaKey
+            };
             held.push(() => replayKey(copy));
         }
     }, true);
     for (const type of ['keyup', 'keypress', 'beforeinput', 'mouseup', 'dblclick', 'auxclick', 'contextmenu', 'drop',
-        'cut'])
+             'cut'])
         window.addEventListener(type, holdDuringPress, true);
     window.addEventListener('mousedown', (event) => {
         if (!holdDuringPress(event))

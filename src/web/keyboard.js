@@ -80,10 +80,13 @@ export function replayKey(event) {
         if (start === end && end < text.length)
             ++end;
         editText(target, '', start, end);
-    } else if (event.key === 'ArrowLeft' || event.key === 'ArrowRight' || event.key === 'Home'
-        || event.key === 'End') {
-        const caret = {ArrowLeft: start === end ? Math.max(start - 1, 0) : start,
-            ArrowRight: start === end ? Math.min(end + 1, text.length) : end, Home: 0, End: text.length}[event.key];
+    } else if (event.key === 'ArrowLeft' || event.key === 'ArrowRight' || event.key === 'Home' || event.key === 'End') {
+        const caret = {
+            ArrowLeft: start === end ? Math.max(start - 1, 0) : start,
+            ArrowRight: start === end ? Math.min(end + 1, text.length) : end,
+            Home: 0,
+            End: text.length
+        }[event.key];
         target.setSelectionRange(caret, caret);
     } else if (event.key === 'a' && (event.ctrlKey || event.metaKey) && !event.altKey) {
         target.select();

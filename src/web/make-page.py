@@ -38,13 +38,17 @@ def control_markup(control, label_for):
             return f'<label id="{name}" class="label" for="{label_for[name]}">{inner}</label>'
         return f'<div id="{name}" class="label">{inner}</div>'
     if kind == "entry":
-        return (f'<input id="{name}" class="edit" type="text" autocomplete="off" autocapitalize="off"'
-                ' spellcheck="false" inputmode="decimal">')
+        return (
+            f'<input id="{name}" class="edit" type="text" autocomplete="off" autocapitalize="off"'
+            ' spellcheck="false" inputmode="decimal">'
+        )
     if kind == "result":
         # EditN is described by ExplanationN, what its result means in words.
         explanation = "Explanation" + name.removeprefix("Edit")
-        return (f'<input id="{name}" class="edit result" type="text" aria-describedby="{explanation}"'
-                ' autocomplete="off" spellcheck="false">')
+        return (
+            f'<input id="{name}" class="edit result" type="text" aria-describedby="{explanation}"'
+            ' autocomplete="off" spellcheck="false">'
+        )
     if kind == "button":
         return f'<button id="{name}" type="button">{html.escape(control["caption"], quote=False)}</button>'
     sys.exit(f"make-page.py: {name} is of no kind the window has: {kind}")
@@ -81,27 +85,36 @@ def main():
     caption = description["caption"]
     template = (sources / "index.html").read_text(encoding="utf-8")
     markup = "\n".join(control_markup(controls[name], label_for) for name in description["readingOrder"])
-    page = (template.replace("<!-- controls -->", markup).replace("@purpose@", " ".join(description["purpose"]))
-            .replace("@caption@", html.escape(caption)))
+    page = (
+        template.replace("<!-- controls -->", markup)
+        .replace("@purpose@", " ".join(description["purpose"]))
+        .replace("@caption@", html.escape(caption))
+    )
     write(folder / "index.html", page)
     manifest = (sources / "varianza.webmanifest").read_text(encoding="utf-8")
     write(folder / "varianza.webmanifest", manifest.replace("@caption@", caption))
 
     width, height = description["clientSize"]
-    palette = "\n".join([f"    --client-width: {width}px;", f"    --client-height: {height}px;"]
-                        + [f"    --{name}: #{r:02x}{g:02x}{b:02x};" for name, (r, g, b) in description["palette"].items()])
+    palette = "\n".join(
+        [f"    --client-width: {width}px;", f"    --client-height: {height}px;"]
+        + [f"    --{name}: #{r:02x}{g:02x}{b:02x};" for name, (r, g, b) in description["palette"].items()]
+    )
     styles = "\n".join(control_style(control) for control in description["controls"])
-    write(folder / "window.css",
-          "/* Made by the build from src/window.json (src/web/make-page.py): the window's\n"
-          "   client area and palette, and each control's place, size, font and\n"
-          "   colours. */\n\n"
-          f":root {{\n{palette}\n}}\n\n{styles}\n")
+    write(
+        folder / "window.css",
+        "/* Made by the build from src/window.json (src/web/make-page.py): the window's\n"
+        "   client area and palette, and each control's place, size, font and\n"
+        "   colours. */\n\n"
+        f":root {{\n{palette}\n}}\n\n{styles}\n",
+    )
 
     shown = {key: value for key, value in description.items() if key != "about"}
-    write(folder / "window.js",
-          "// Made by the build from src/window.json (src/web/make-page.py): the window's\n"
-          "// description, as the page's script reads it.\n"
-          f"export const kWindow = {json.dumps(shown, ensure_ascii=False)};\n")
+    write(
+        folder / "window.js",
+        "// Made by the build from src/window.json (src/web/make-page.py): the window's\n"
+        "// description, as the page's script reads it.\n"
+        f"export const kWindow = {json.dumps(shown, ensure_ascii=False)};\n",
+    )
 
 
 def write(path, text):

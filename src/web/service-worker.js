@@ -21,11 +21,14 @@ self.addEventListener('fetch', (event) => {
     const request = event.request;
     if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin)
         return;
-    event.respondWith(fetch(request).then((response) => {
-        if (response.ok) {
-            const copy = response.clone();
-            event.waitUntil(caches.open(kCache).then((cache) => cache.put(request, copy)));
-        }
-        return response;
-    }).catch(() => caches.match(request, {ignoreSearch: true}).then((cached) => cached || Response.error())));
+    event.respondWith(
+        fetch(request)
+            .then((response) => {
+                if (response.ok) {
+                    const copy = response.clone();
+                    event.waitUntil(caches.open(kCache).then((cache) => cache.put(request, copy)));
+                }
+                return response;
+            })
+            .catch(() => caches.match(request, {ignoreSearch: true}).then((cached) => cached || Response.error())));
 });

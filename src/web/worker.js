@@ -29,19 +29,22 @@ function separatorFor(instance, text) {
 let queue = Promise.resolve();
 self.onmessage = (event) => {
     const {entry, separatorText} = event.data;
-    queue = queue.then(() => core).then((instance) => {
-        const buffer = instance._malloc(Math.max(entry.length, 1));
-        try {
-            instance.HEAPU8.set(entry, buffer);
-            instance._varianza_press(buffer, entry.length, separatorFor(instance, separatorText));
-        } finally {
-            instance._free(buffer);
-        }
-    }).catch((error) => {
-        // The core could not be loaded, or stopped inside (a trap, no memory
-        // left): the page says it in the error box, as any error.
-        self.postMessage({type: 'failed', message: String(error)});
-    }).then(() => {
-        self.postMessage({type: 'done'});
-    });
+    queue = queue.then(() => core)
+                .then((instance) => {
+                    const buffer = instance._malloc(Math.max(entry.length, 1));
+                    try {
+                        instance.HEAPU8.set(entry, buffer);
+                        instance._varianza_press(buffer, entry.length, separatorFor(instance, separatorText));
+                    } finally {
+                        instance._free(buffer);
+                    }
+                })
+                .catch((error) => {
+                    // The core could not be loaded, or stopped inside (a trap, no memory
+                    // left): the page says it in the error box, as any error.
+                    self.postMessage({type: 'failed', message: String(error)});
+                })
+                .then(() => {
+                    self.postMessage({type: 'done'});
+                });
 };
