@@ -13,7 +13,10 @@ entry 16 is the transparent one. Standard library only, so that
     tools/make-icon.py
 
 writes the same bytes on any machine (tools/make-icon.py OUT.png writes
-elsewhere).
+elsewhere). The page's larger icons are the same pixels, each made a square
+of SCALE pixels (the page's build draws them):
+
+    tools/make-icon.py --scale 6 varianza-192.png
 """
 
 import pathlib
@@ -85,15 +88,15 @@ def chunk(kind, data):
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
 
-def encode(rows):
+def encode(rows, scale=1):
     index = {letter: i for i, (letter, _) in enumerate(PALETTE)}
     index[TRANSPARENT] = len(PALETTE)
-    raw = b"".join(b"\0" + bytes(index[c] for c in row) for row in rows)
+    raw = b"".join(b"\0" + bytes(index[c] for c in row for _ in range(scale)) for row in rows for _ in range(scale))
     palette = b"".join(bytes(rgb) for _, rgb in PALETTE) + b"\0\0\0"
     alpha = b"\xff" * len(PALETTE) + b"\0"
     return (
         b"\x89PNG\r\n\x1a\n"
-        + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 3, 0, 0, 0))
+        + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE * scale, SIZE * scale, 8, 3, 0, 0, 0))
         + chunk(b"PLTE", palette)
         + chunk(b"tRNS", alpha)
         + chunk(b"IDAT", zlib.compress(raw, 9))
@@ -109,11 +112,16 @@ def main():
         for x, c in enumerate(row):
             if c not in known:
                 sys.exit(f"make-icon: unknown colour {c!r} at ({x}, {y})")
-    if len(sys.argv) > 1:
-        out = pathlib.Path(sys.argv[1])
+    arguments = sys.argv[1:]
+    scale = 1
+    if arguments[:1] == ["--scale"]:
+        scale = int(arguments[1])
+        arguments = arguments[2:]
+    if arguments:
+        out = pathlib.Path(arguments[0])
     else:
         out = pathlib.Path(__file__).resolve().parent.parent / "src/ui/resources/varianza-icon.png"
-    out.write_bytes(encode(PIXELS))
+    out.write_bytes(encode(PIXELS, scale))
     print(out)
 
 

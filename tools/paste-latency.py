@@ -66,9 +66,15 @@ class ClipboardOwner(threading.Thread):
             request.requestor.change_property(target, self.utf8, 8, self.data)
         else:
             target = X.NONE
-        request.requestor.send_event(event.SelectionNotify(
-            time=request.time, requestor=request.requestor, selection=request.selection, target=request.target,
-            property=target))
+        request.requestor.send_event(
+            event.SelectionNotify(
+                time=request.time,
+                requestor=request.requestor,
+                selection=request.selection,
+                target=request.target,
+                property=target,
+            )
+        )
         self.connection.flush()
 
 
@@ -123,11 +129,16 @@ def main():
             session.run("xdotool", "key", "ctrl+a")
             taken = wait_for("the entry selected", STEP_TIMEOUT, lambda: primary_length(pinger.connection))
             latencies.append(slowest)
-            print(f"run {number}: {taken} characters taken; slowest answer {1000 * slowest:.1f} ms "
-                  f"(idle: {1000 * idle:.2f} ms)", flush=True)
+            print(
+                f"run {number}: {taken} characters taken; slowest answer {1000 * slowest:.1f} ms "
+                f"(idle: {1000 * idle:.2f} ms)",
+                flush=True,
+            )
         pinger.connection.close()
-    print(f"{length} characters: slowest answer {1000 * max(latencies):.1f} ms, median "
-          f"{1000 * statistics.median(latencies):.1f} ms over {runs} runs")
+    print(
+        f"{length} characters: slowest answer {1000 * max(latencies):.1f} ms, median "
+        f"{1000 * statistics.median(latencies):.1f} ms over {runs} runs"
+    )
 
 
 if __name__ == "__main__":

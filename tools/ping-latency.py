@@ -31,8 +31,10 @@ LONGEST = "0,0000000276"
 def milliseconds(values):
     ordered = sorted(values)
     p95 = ordered[min(len(ordered) - 1, round(0.95 * (len(ordered) - 1)))]
-    return (f"median {1000 * statistics.median(ordered):.1f} ms, 95th percentile {1000 * p95:.1f} ms, "
-            f"max {1000 * ordered[-1]:.1f} ms")
+    return (
+        f"median {1000 * statistics.median(ordered):.1f} ms, 95th percentile {1000 * p95:.1f} ms, "
+        f"max {1000 * ordered[-1]:.1f} ms"
+    )
 
 
 def one_run(binary, number):
@@ -61,8 +63,11 @@ def one_run(binary, number):
             latencies = pinger.stop()
     unanswered = latencies.count(None)
     answered = [seconds for seconds in latencies if seconds is not None]
-    print(f"run {number}: press {pressed:.2f} s; {len(answered)} pings answered during it, {unanswered} not: "
-          f"{milliseconds(answered)}; idle: {milliseconds(idle_latencies)}", flush=True)
+    print(
+        f"run {number}: press {pressed:.2f} s; {len(answered)} pings answered during it, {unanswered} not: "
+        f"{milliseconds(answered)}; idle: {milliseconds(idle_latencies)}",
+        flush=True,
+    )
 
 
 def main():

@@ -16,8 +16,19 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 
-from xsession import (BUTTON1, BUTTON2, EDIT1, LOCALE, RESULT_BOXES, Failure, Program,  # noqa: E402
-                      Screenshot, XSession, locale_available, wait_for)
+from xsession import (
+    BUTTON1,
+    BUTTON2,
+    EDIT1,
+    LOCALE,
+    RESULT_BOXES,
+    Failure,
+    Program,  # noqa: E402
+    Screenshot,
+    XSession,
+    locale_available,
+    wait_for,
+)
 
 SILVER = (192, 192, 192)
 
@@ -41,8 +52,12 @@ def tooltip_geometry(session, program):
             key, _, value = line.strip().partition(":")
             values[key] = value.strip()
         if values.get("Map State") == "IsViewable":
-            return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
-                    int(values["Width"]), int(values["Height"]))
+            return (
+                int(values["Absolute upper-left X"]),
+                int(values["Absolute upper-left Y"]),
+                int(values["Width"]),
+                int(values["Height"]),
+            )
     return None
 
 

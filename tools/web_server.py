@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Serves the page's folder on 127.0.0.1, as any static web server would,
 with the page's Content-Security-Policy also sent as a header (the worker
-and the service worker get theirs from it), and prints the address.
+and the service worker get theirs from it), and prints the address. The
+policy is the one the page's index.html (src/web) carries, with
+frame-ancestors 'none', which only a header can give.
 
     tools/web_server.py FOLDER [PORT]       PORT 0 (the default) picks a free one
 
@@ -9,16 +11,28 @@ The tests import serve() to run it on a thread of their own.
 """
 
 import functools
+import html
 import http.server
+import pathlib
+import re
 import sys
 import threading
 
-# What the page may load: its own files, nothing from any other origin, and
-# no script but its own files (WebAssembly compiled from them).
-CONTENT_SECURITY_POLICY = (
-    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self'; "
-    "font-src 'self'; connect-src 'self'; worker-src 'self'; manifest-src 'self'; object-src 'none'; "
-    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'")
+# The policy's element in the page: <meta http-equiv="Content-Security-Policy" content="...">.
+POLICY_ELEMENT = re.compile(r'<meta http-equiv="Content-Security-Policy" content="([^"]+)">')
+
+
+# The page's source, whose policy every folder served gets: the page's own
+# and the test programs' beside it.
+PAGE = pathlib.Path(__file__).resolve().parents[1] / "src" / "web" / "index.html"
+
+
+def content_security_policy():
+    """The page's own policy, from its index.html, and no framing."""
+    found = POLICY_ELEMENT.search(PAGE.read_text(encoding="utf-8"))
+    if not found:
+        sys.exit(f"{PAGE} carries no Content-Security-Policy")
+    return f"{html.unescape(found.group(1))}; frame-ancestors 'none'"
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -30,8 +44,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".js": "text/javascript",
     }
 
+    def __init__(self, *args, policy, **kwargs):
+        self.policy = policy
+        super().__init__(*args, **kwargs)
+
     def end_headers(self):
-        self.send_header("Content-Security-Policy", CONTENT_SECURITY_POLICY)
+        self.send_header("Content-Security-Policy", self.policy)
         self.send_header("X-Content-Type-Options", "nosniff")
         self.send_header("Cache-Control", "no-cache")
         super().end_headers()
@@ -40,9 +58,21 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A browser that leaves a page while a file of it is still coming
+        # closes the connection: nothing to report.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
+def make_server(folder, port):
+    return Server(("127.0.0.1", port), functools.partial(Handler, directory=folder, policy=content_security_policy()))
+
+
 def serve(folder, port=0):
     """Starts serving folder on a thread; returns the server and its address."""
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), functools.partial(Handler, directory=folder))
+    server = make_server(folder, port)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, f"http://127.0.0.1:{server.server_address[1]}/"
 
@@ -50,9 +80,7 @@ def serve(folder, port=0):
 def main():
     if len(sys.argv) not in (2, 3):
         sys.exit("usage: tools/web_server.py FOLDER [PORT]")
-    server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", int(sys.argv[2]) if len(sys.argv) == 3 else 0),
-        functools.partial(Handler, directory=sys.argv[1]))
+    server = make_server(sys.argv[1], int(sys.argv[2]) if len(sys.argv) == 3 else 0)
     print(f"http://127.0.0.1:{server.server_address[1]}/", flush=True)
     try:
         server.serve_forever()

@@ -213,6 +213,8 @@ private:
     }
 };
 
+} // namespace
+
 // The window's notification of the results. It shows nothing on the screen.
 // On AT-SPI it is a notification whose name is the results with their
 // names, reported as appearing after each press and as gone when the
@@ -261,6 +263,8 @@ private:
     ResultsAnnouncer m_announcer;
 };
 
+namespace {
+
 class ResultsNoticeInterface : public QAccessibleObject {
 public:
     explicit ResultsNoticeInterface(ResultsNotice *notice)
@@ -297,24 +301,15 @@ QAccessibleInterface *windowInterface(const QString &, QObject *object)
     return frameInterface(object);
 }
 
-ResultsNotice *noticeOf(const QWidget &window)
-{
-    // Not a Qt class of its own, so found by its C++ type.
-    for (QObject *child : window.children()) {
-        if (auto *notice = dynamic_cast<ResultsNotice *>(child))
-            return notice;
-    }
-    return nullptr;
-}
-
 // Withdraws the announcement of the results once the boxes are hidden (not
 // when the whole window is minimised), so that neither "Calcola" nor the
 // notification tells of results the window no longer shows.
 class StaleResultsWatcher : public QObject {
 public:
-    explicit StaleResultsWatcher(const AccessibleWindow &window)
+    StaleResultsWatcher(const AccessibleWindow &window, ResultsNotice *notice)
         : QObject(window.window)
         , m_window(window)
+        , m_notice(notice)
     {
         for (const NamedBox &result : window.results)
             result.box->installEventFilter(this);
@@ -328,13 +323,13 @@ protected:
         // Qt announces every setting of a description, even the same one.
         if (!m_window.calculate->accessibleDescription().isEmpty())
             m_window.calculate->setAccessibleDescription(QString());
-        if (ResultsNotice *notice = noticeOf(*m_window.window))
-            notice->hide();
+        m_notice->hide();
         return false;
     }
 
 private:
     AccessibleWindow m_window;
+    ResultsNotice *m_notice;
 };
 
 } // namespace
@@ -350,7 +345,7 @@ void installAccessibleInterfaces(const QMetaObject &windowClass)
     Q_UNUSED(installedFor);
 }
 
-void describeForAssistiveTechnology(const AccessibleWindow &window)
+ResultsNotice *describeForAssistiveTechnology(const AccessibleWindow &window)
 {
     for (const NamedBox &named : {window.entry, window.results[0], window.results[1], window.results[2]}) {
         // The captions hold no '&', so the buddy brings no shortcut key.
@@ -364,14 +359,14 @@ void describeForAssistiveTechnology(const AccessibleWindow &window)
     // What the window is for and the range of p, read when the window comes
     // to the front.
     window.window->setAccessibleDescription(spokenForm(window.purpose));
-    new ResultsNotice(window.window, kPlatformResultsAnnouncer);
-    new StaleResultsWatcher(window);
+    auto *notice = new ResultsNotice(window.window, kPlatformResultsAnnouncer);
+    new StaleResultsWatcher(window, notice);
+    return notice;
 }
 
 void setResultsAnnouncer(const AccessibleWindow &window, ResultsAnnouncer announcer)
 {
-    if (ResultsNotice *notice = noticeOf(*window.window))
-        notice->setAnnouncer(announcer);
+    window.notice->setAnnouncer(announcer);
 }
 
 QString resultsAnnouncement(const AccessibleWindow &window)
@@ -388,8 +383,7 @@ void announceResults(const AccessibleWindow &window)
     // The boxes themselves report their new texts as text changes.
     const QString announcement = resultsAnnouncement(window);
     window.calculate->setAccessibleDescription(announcement);
-    if (ResultsNotice *notice = noticeOf(*window.window))
-        notice->show(announcement);
+    window.notice->show(announcement);
 }
 
 } // namespace varianza::ui

@@ -45,6 +45,7 @@ class QWidget;
 namespace varianza::ui {
 
 class EditBox;
+class ResultsNotice;
 
 // An edit box, the label in front of it and the name of its quantity, in
 // the window's notation.
@@ -61,6 +62,7 @@ struct AccessibleWindow {
     std::array<NamedBox, 3> results; // M(X), M(X^2), the variance
     QPushButton *calculate;          // "Calcola"
     QString purpose;                 // what the window is for, and the range of p
+    ResultsNotice *notice = nullptr; // the results' notification, once describeForAssistiveTechnology made it
 };
 
 // How the window tells a screen reader of the results after a press.
@@ -78,12 +80,10 @@ enum class ResultsAnnouncer {
     RaisedNotification,
 };
 
-// The way of the accessibility bridge the program is built for.
-#ifdef Q_OS_WIN
-inline constexpr ResultsAnnouncer kPlatformResultsAnnouncer = ResultsAnnouncer::RaisedNotification;
-#else
-inline constexpr ResultsAnnouncer kPlatformResultsAnnouncer = ResultsAnnouncer::NotificationObject;
-#endif
+// The way of the accessibility bridge the program is built for, defined in
+// the file of its platform (accessibility_linux.cpp, accessibility_windows.cpp),
+// which the build picks.
+extern const ResultsAnnouncer kPlatformResultsAnnouncer;
 
 // Makes the program's own accessible interfaces the ones Qt serves, for
 // windows of the given class and for the edit boxes: before the window's
@@ -93,11 +93,13 @@ void installAccessibleInterfaces(const QMetaObject &windowClass);
 
 // Names the boxes and the labels, ties each label to its box, describes the
 // window and makes the notification of the results, announced the
-// platform's way.
-void describeForAssistiveTechnology(const AccessibleWindow &window);
+// platform's way; returns the notification, which the window hands back in
+// its AccessibleWindow.
+ResultsNotice *describeForAssistiveTechnology(const AccessibleWindow &window);
 
-// Announces the results of the window's later presses the other way; the
-// window tests use it to hear each bridge's way on any platform.
+// Makes the window's notification announce the results of later presses
+// the given way. The program never calls it: it announces its platform's
+// way. The window tests do, to hear each bridge's way on any platform.
 void setResultsAnnouncer(const AccessibleWindow &window, ResultsAnnouncer announcer);
 
 // The results the window shows, each after its box's name.

@@ -26,14 +26,6 @@ namespace {
 
 using varianza::ui::ScaleRatio;
 
-constexpr QColor kAqua(0, 255, 255);
-constexpr QColor kSilver(192, 192, 192);
-constexpr QColor kBlack(0, 0, 0);
-constexpr QColor kRed(255, 0, 0);
-constexpr QColor kNavy(0, 0, 128);
-constexpr QColor kBlue(0, 0, 255);
-constexpr QColor kYellow(255, 255, 0);
-
 enum FontStyle : unsigned {
     kPlain = 0,
     kBold = 1U << 0,
@@ -49,9 +41,6 @@ struct Layout {
     QColor textColor;
     QColor background; // invalid: the control's own (edit box: the window colour; button: the button face)
 };
-
-const QString kCaption = QStringLiteral("Speranza matematica e varianza");
-constexpr QPoint kPosition(474, 107);
 
 using varianza::ui::EditBox;
 using varianza::ui::PushButton;
@@ -71,33 +60,33 @@ struct StoredControl {
     Layout layout;
 };
 
-// Every control, in the stored order, which is also the order in which
-// overlapping controls cover each other. What each is for is said where
-// TForm1 declares it.
-const StoredControl kStoredControls[] {
-    {&TForm1::Label1, "Label1", "p=", {{120, 192, 25, 24}, 19, kBold, kRed, kAqua}},
-    {&TForm1::Label7, "Label7", "VARTELQUIN", {{120, 0, 167, 24}, 19, kBold, kBlack, kAqua}},
-    {&TForm1::Label8, "Label8", "Speranza matematica M(X) e Varianza", {{80, 32, 357, 24}, 19, kBold, kNavy, kAqua}},
-    {&TForm1::Label11, "Label11", "perché si verifichi un evento di probabilità p.",
-        {{72, 104, 426, 24}, 19, kBold | kItalic, kRed, kAqua}},
-    {&TForm1::Label12, "Label12", "Valor medio M(X) delle prove da effettuare",
-        {{80, 72, 398, 24}, 19, kBold, kRed, kAqua}},
-    {&TForm1::Label2, "Label2", "M(X)=", {{224, 232, 59, 24}, 19, kBold, kRed, kSilver}},
-    {&TForm1::Label3, "Label3", "M(X^2)=", {{200, 272, 80, 24}, 19, kBold, kRed, kSilver}},
-    {&TForm1::Label4, "Label4", "Varianza=M(X^2)-M(X)^2=", {{32, 312, 247, 24}, 19, kBold, kRed, kSilver}},
-    {&TForm1::Label5, "Label5", "(Brusvallo, 18 aprile 2011)", {{160, 352, 190, 20}, 16, kItalic, kBlue, kAqua}},
-    {&TForm1::Label6, "Label6", "(Attenzione, 0<p<1)", {{112, 136, 228, 29}, 24, kBold, kYellow, kBlack}},
-    {&TForm1::Edit1, "Edit1", "", {{144, 184, 129, 32}, 19, kBold, kRed, QColor()}},
-    {&TForm1::Edit2, "Edit2", "", {{280, 224, 73, 32}, 19, kBold, kRed, kSilver}},
-    {&TForm1::Edit3, "Edit3", "", {{280, 264, 73, 32}, 19, kBold, kRed, kSilver}},
-    {&TForm1::Edit4, "Edit4", "", {{280, 304, 73, 32}, 19, kBold, kNavy, kSilver}},
-    {&TForm1::Button2, "Button2", "Esci", {{32, 344, 97, 33}, 24, kBold, kBlack, QColor()}},
-    {&TForm1::Button1, "Button1", "Calcola", {{280, 184, 73, 33}, 19, kBold | kUnderline, kBlack, QColor()}},
+// An edit box of the stored window, the label in front of it and the name
+// of its quantity in the window's notation.
+struct StoredBox {
+    ControlMember box;
+    QLabel *TForm1::*label;
+    const char *spokenName;
 };
+
+// The window's caption and position, its colours, every control in the
+// stored order (which is also the order in which overlapping controls cover
+// each other; what each is for is said where TForm1 declares it), the boxes'
+// names, the tab order and the labels that say what the window is for: the
+// table the build writes from the window's description, src/window.json,
+// which the page is made from too.
+#include "stored_window.inc"
+
+static_assert(std::size(kStoredBoxes) == 1 + varianza::kResultBoxes.size(), "the entry and the result boxes");
 
 // The result boxes, in the order of varianza::kResultBoxes.
 constexpr std::array<ResultEditBox * TForm1::*, varianza::kResultBoxes.size()> kResultEdits {
     &TForm1::Edit2, &TForm1::Edit3, &TForm1::Edit4};
+
+// The control a member of the window holds.
+QWidget *widgetOf(const TForm1 &form, const ControlMember &member)
+{
+    return std::visit([&form](auto stored) -> QWidget * { return form.*stored; }, member);
+}
 
 QFont controlFont(const Layout &layout, ScaleRatio scaling)
 {
@@ -175,7 +164,7 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
     paintBackground();
     createControls();
     orderTabs();
-    varianza::ui::describeForAssistiveTechnology(accessibleWindow());
+    m_resultsNotice = varianza::ui::describeForAssistiveTechnology(accessibleWindow());
     connectHandlers();
 
     move(kPosition);
@@ -269,11 +258,8 @@ void TForm1::createControls()
 
 void TForm1::orderTabs()
 {
-    setTabOrder(Edit1, Edit2);
-    setTabOrder(Edit2, Edit3);
-    setTabOrder(Edit3, Edit4);
-    setTabOrder(Edit4, Button1);
-    setTabOrder(Button1, Button2);
+    for (std::size_t i = 1; i < std::size(kTabOrder); ++i)
+        setTabOrder(widgetOf(*this, kTabOrder[i - 1]), widgetOf(*this, kTabOrder[i]));
 }
 
 void TForm1::connectHandlers()
@@ -315,12 +301,16 @@ void TForm1::Button1Click()
 
 varianza::ui::AccessibleWindow TForm1::accessibleWindow()
 {
-    return {this, {Label1, Edit1, QStringLiteral("p")},
-        {{{Label2, Edit2, QStringLiteral("M(X)")}, {Label3, Edit3, QStringLiteral("M(X^2)")},
-            {Label4, Edit4, QStringLiteral("Varianza")}}},
-        Button1,
-        // The window's purpose in the words of its labels, with the range of p.
-        QStringList {Label12->text(), Label11->text(), Label6->text()}.join(QLatin1Char(' '))};
+    const auto named = [this](const StoredBox &stored) {
+        return varianza::ui::NamedBox {this->*stored.label,
+            qobject_cast<varianza::ui::EditBox *>(widgetOf(*this, stored.box)), QString::fromUtf8(stored.spokenName)};
+    };
+    // The window's purpose in the words of its labels, with the range of p.
+    QStringList purpose;
+    for (QLabel *TForm1::*label : kPurpose)
+        purpose.append((this->*label)->text());
+    return {this, named(kStoredBoxes[0]), {{named(kStoredBoxes[1]), named(kStoredBoxes[2]), named(kStoredBoxes[3])}},
+        Button1, purpose.join(QLatin1Char(' ')), m_resultsNotice};
 }
 
 void TForm1::setDecimalSeparator(char separator)

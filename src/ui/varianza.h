@@ -130,6 +130,7 @@ private:
     QWidget *m_page;
     varianza::ui::Press *m_press;
     char m_separator;
+    varianza::ui::ResultsNotice *m_resultsNotice = nullptr;
 };
 
 // The program's one window, owned by the application's start-up code.

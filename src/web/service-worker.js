@@ -5,23 +5,9 @@
 // cache when it cannot.
 
 const kCache = 'varianza';
-const kFiles = [
-    './',
-    'index.html',
-    'varianza.css',
-    'varianza.js',
-    'worker.js',
-    'varianza-core.js',
-    'varianza-core.wasm',
-    'varianza.webmanifest',
-    'icons/varianza-32.png',
-    'icons/varianza-192.png',
-    'icons/varianza-512.png',
-    'fonts/LiberationSans-Regular.woff2',
-    'fonts/LiberationSans-Bold.woff2',
-    'fonts/LiberationSans-Italic.woff2',
-    'fonts/LiberationSans-BoldItalic.woff2',
-];
+// Every file of the page but this one: the build writes them into this
+// empty list (src/web/CMakeLists.txt).
+const kFiles = [];
 
 self.addEventListener('install', (event) => {
     event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)).then(() => self.skipWaiting()));
@@ -35,11 +21,14 @@ self.addEventListener('fetch', (event) => {
     const request = event.request;
     if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin)
         return;
-    event.respondWith(fetch(request).then((response) => {
-        if (response.ok) {
-            const copy = response.clone();
-            event.waitUntil(caches.open(kCache).then((cache) => cache.put(request, copy)));
-        }
-        return response;
-    }).catch(() => caches.match(request, {ignoreSearch: true}).then((cached) => cached || Response.error())));
+    event.respondWith(
+        fetch(request)
+            .then((response) => {
+                if (response.ok) {
+                    const copy = response.clone();
+                    event.waitUntil(caches.open(kCache).then((cache) => cache.put(request, copy)));
+                }
+                return response;
+            })
+            .catch(() => caches.match(request, {ignoreSearch: true}).then((cached) => cached || Response.error())));
 });

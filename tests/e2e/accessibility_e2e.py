@@ -19,8 +19,20 @@ import select
 import sys
 import time
 
-from xsession import (BUTTON1, BUTTON2, EDIT1, Failure, LOCALE, Program, START_TIMEOUT, STEP_TIMEOUT, SessionTest,
-                      TITLE, run_tests, wait_for)
+from xsession import (
+    BUTTON1,
+    BUTTON2,
+    EDIT1,
+    Failure,
+    LOCALE,
+    Program,
+    START_TIMEOUT,
+    STEP_TIMEOUT,
+    SessionTest,
+    TITLE,
+    run_tests,
+    wait_for,
+)
 
 WHOLE_RUN_TIMEOUT = 240
 BINARY = None
@@ -40,17 +52,21 @@ ANNOUNCED = "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"
 # What each result box explains of its result, in words, as its description.
 EXPLAINED = {
     "M di X": "Somma dei primi 58 termini della serie.\n"
-              "Valore esatto 1 fratto p uguale a 3,33333333333333, differenza 0 ai cinque decimali.",
+    "Valore esatto 1 fratto p uguale a 3,33333333333333, differenza 0 ai cinque decimali.",
     "M di X al quadrato": "Somma dei primi 71 termini della serie.\n"
-                          "Valore esatto 2 meno p, fratto p al quadrato uguale a 18,8888888888889, "
-                          "differenza 0 ai cinque decimali.",
+    "Valore esatto 2 meno p, fratto p al quadrato uguale a 18,8888888888889, "
+    "differenza 0 ai cinque decimali.",
     "Varianza": "Da M di X, 58 termini, e M di X al quadrato, 71 termini.\n"
-                "Valore esatto 1 meno p, fratto p al quadrato uguale a 7,77777777777778, "
-                "differenza 0 ai cinque decimali.",
+    "Valore esatto 1 meno p, fratto p al quadrato uguale a 7,77777777777778, "
+    "differenza 0 ai cinque decimali.",
 }
 
-EVENTS = ("object:text-changed:insert", "object:property-change:accessible-description",
-          "object:state-changed:showing", "focus:")
+EVENTS = (
+    "object:text-changed:insert",
+    "object:property-change:accessible-description",
+    "object:state-changed:showing",
+    "focus:",
+)
 
 pyatspi = None
 GLib = None
@@ -62,8 +78,11 @@ def start_session_bus(session):
     (at-spi2-core) is started on it on demand."""
     read_end, write_end = os.pipe()
     try:
-        session.start(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_end}"],
-                      "dbus.log", pass_fds=(write_end,))
+        session.start(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_end}"],
+            "dbus.log",
+            pass_fds=(write_end,),
+        )
     finally:
         os.close(write_end)
     address = b""
@@ -96,18 +115,26 @@ def connect_to_session(session):
         raise Failure(f"{error}: run with /usr/bin/python3; scripts/setup installs python3-pyatspi") from None
     pyatspi, GLib = loaded, glib
     global BOUNDARIES
-    BOUNDARIES = (pyatspi.TEXT_BOUNDARY_CHAR, pyatspi.TEXT_BOUNDARY_WORD_START, pyatspi.TEXT_BOUNDARY_WORD_END,
-                  pyatspi.TEXT_BOUNDARY_SENTENCE_START, pyatspi.TEXT_BOUNDARY_SENTENCE_END,
-                  pyatspi.TEXT_BOUNDARY_LINE_START, pyatspi.TEXT_BOUNDARY_LINE_END)
+    BOUNDARIES = (
+        pyatspi.TEXT_BOUNDARY_CHAR,
+        pyatspi.TEXT_BOUNDARY_WORD_START,
+        pyatspi.TEXT_BOUNDARY_WORD_END,
+        pyatspi.TEXT_BOUNDARY_SENTENCE_START,
+        pyatspi.TEXT_BOUNDARY_SENTENCE_END,
+        pyatspi.TEXT_BOUNDARY_LINE_START,
+        pyatspi.TEXT_BOUNDARY_LINE_END,
+    )
 
 
 def pumped(probe):
     """probe, after handing the events that arrived to their listeners."""
+
     def run():
         context = GLib.MainContext.default()
         while context.iteration(False):
             pass
         return probe()
+
     return run
 
 
@@ -133,8 +160,12 @@ def states(node):
 
 
 def related(node, relation):
-    return [target.name for r in node.getRelationSet() if r.getRelationType() == relation
-            for target in (r.getTarget(i) for i in range(r.getNTargets()))]
+    return [
+        target.name
+        for r in node.getRelationSet()
+        if r.getRelationType() == relation
+        for target in (r.getTarget(i) for i in range(r.getNTargets()))
+    ]
 
 
 class AccessibleWindowTest(SessionTest):
@@ -167,11 +198,14 @@ class AccessibleWindowTest(SessionTest):
         program = Program(self.session, BINARY, log_name, locale=locale)
 
         def frame():
-            return next((window for window in self.windows(program) if window.getRole() == pyatspi.ROLE_FRAME),
-                        None)
+            return next((window for window in self.windows(program) if window.getRole() == pyatspi.ROLE_FRAME), None)
 
-        found = wait_for("the program's frame on the accessibility bus", START_TIMEOUT, pumped(frame),
-                         lambda: [(window.getRoleName(), window.name) for window in self.windows(program)])
+        found = wait_for(
+            "the program's frame on the accessibility bus",
+            START_TIMEOUT,
+            pumped(frame),
+            lambda: [(window.getRoleName(), window.name) for window in self.windows(program)],
+        )
         self.events.clear()
         return program, found
 
@@ -191,8 +225,12 @@ class AccessibleWindowTest(SessionTest):
         return next(node for node in descendants(frame) if node.getRole() == role and node.name == name)
 
     def wait_for_event(self, what, matches):
-        return wait_for(what, STEP_TIMEOUT, pumped(lambda: next((e for e in self.events if matches(e)), None)),
-                        lambda: [(e.type, e.source.name, e.any_data) for e in self.events])
+        return wait_for(
+            what,
+            STEP_TIMEOUT,
+            pumped(lambda: next((e for e in self.events if matches(e)), None)),
+            lambda: [(e.type, e.source.name, e.any_data) for e in self.events],
+        )
 
     def press(self, program, entry):
         program.click(EDIT1)
@@ -222,15 +260,20 @@ class AccessibleWindowTest(SessionTest):
         self.press(program, "0,3")
         # "Calcola" has the focus and describes the results, and the screen
         # reader hears of it; each box tells its new text.
-        event = self.wait_for_event("the description of the results",
-                                    lambda e: e.type == "object:property-change:accessible-description"
-                                    and e.source.name == "Calcola")
+        event = self.wait_for_event(
+            "the description of the results",
+            lambda e: e.type == "object:property-change:accessible-description" and e.source.name == "Calcola",
+        )
         self.assertEqual(description_of(event.source), ANNOUNCED)
         self.assertIn(pyatspi.STATE_FOCUSED, states(calcola))
         for name in RESULT_NAMES:
             with self.subTest(result=name):
-                self.wait_for_event(f"the text of {name}", lambda e: e.type == "object:text-changed:insert"
-                                    and e.source.name == name and e.any_data == RESULTS[name])
+                self.wait_for_event(
+                    f"the text of {name}",
+                    lambda e: e.type == "object:text-changed:insert"
+                    and e.source.name == name
+                    and e.any_data == RESULTS[name],
+                )
                 self.assertEqual(text_of(boxes[name]), RESULTS[name])
                 self.assertIn(pyatspi.STATE_SHOWING, states(boxes[name]))
         self.assertEqual(text_of(boxes["p"]), "0,3")
@@ -248,8 +291,10 @@ class AccessibleWindowTest(SessionTest):
         self.events.clear()
         program.click(EDIT1)
         program.type("3")
-        self.wait_for_event("the boxes hidden", lambda e: e.type == "object:state-changed:showing"
-                            and e.source.name == "Varianza" and e.detail1 == 0)
+        self.wait_for_event(
+            "the boxes hidden",
+            lambda e: e.type == "object:state-changed:showing" and e.source.name == "Varianza" and e.detail1 == 0,
+        )
         wait_for("the description cleared", STEP_TIMEOUT, pumped(lambda: description_of(calcola) == ""))
         for name in RESULT_NAMES:
             self.assertNotIn(pyatspi.STATE_SHOWING, states(boxes[name]))
@@ -307,8 +352,12 @@ class AccessibleWindowTest(SessionTest):
         # And the program still answers: a word, and then a press.
         self.assertEqual(boxes["p"].queryText().getTextAtOffset(-1, pyatspi.TEXT_BOUNDARY_WORD_START), ("0,3", 0, 3))
         self.press(program, "0,5")
-        wait_for("the new results", STEP_TIMEOUT, pumped(lambda: text_of(boxes["M di X"]) == "2"),
-                 lambda: text_of(boxes["M di X"]))
+        wait_for(
+            "the new results",
+            STEP_TIMEOUT,
+            pumped(lambda: text_of(boxes["M di X"]) == "2"),
+            lambda: text_of(boxes["M di X"]),
+        )
         program.click(BUTTON2)
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
 
@@ -339,11 +388,16 @@ class AccessibleWindowTest(SessionTest):
         self.press(program, "0.3")
         boxes = self.boxes(frame)
         expected = {"M di X": "3.33333", "M di X al quadrato": "18.88889", "Varianza": "7.77778"}
-        wait_for("the results", STEP_TIMEOUT,
-                 pumped(lambda: {name: text_of(boxes[name]) for name in RESULT_NAMES} == expected),
-                 lambda: {name: text_of(boxes[name]) for name in RESULT_NAMES})
-        self.assertEqual(description_of(self.control(frame, pyatspi.ROLE_PUSH_BUTTON, "Calcola")),
-                         "M di X 3.33333, M di X al quadrato 18.88889, Varianza 7.77778")
+        wait_for(
+            "the results",
+            STEP_TIMEOUT,
+            pumped(lambda: {name: text_of(boxes[name]) for name in RESULT_NAMES} == expected),
+            lambda: {name: text_of(boxes[name]) for name in RESULT_NAMES},
+        )
+        self.assertEqual(
+            description_of(self.control(frame, pyatspi.ROLE_PUSH_BUTTON, "Calcola")),
+            "M di X 3.33333, M di X al quadrato 18.88889, Varianza 7.77778",
+        )
         self.assertIn("uguale a 7.77777777777778, differenza", description_of(boxes["Varianza"]))
         program.click(BUTTON2)
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())

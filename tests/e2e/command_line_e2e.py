@@ -30,9 +30,12 @@ STAYS_OPEN = 1.5
 def environment(**changes):
     """The caller's environment without any display or Qt setting, in the
     Italian locale, with the given changes."""
-    env = {key: value for key, value in os.environ.items()
-           if not key.startswith(("LC_", "QT_", "WAYLAND", "XDG_"))
-           and key not in ("LANG", "LANGUAGE", "DISPLAY", "XAUTHORITY")}
+    env = {
+        key: value
+        for key, value in os.environ.items()
+        if not key.startswith(("LC_", "QT_", "WAYLAND", "XDG_"))
+        and key not in ("LANG", "LANGUAGE", "DISPLAY", "XAUTHORITY")
+    }
     env.update(LANG="it_IT.UTF-8", XDG_RUNTIME_DIR=RUNTIME.name)
     env.update(changes)
     return env
@@ -47,8 +50,9 @@ def free_display():
 
 
 def run(*arguments, **env):
-    return subprocess.run([str(BINARY), *arguments], env=environment(**env), capture_output=True, text=True,
-                          timeout=STEP_TIMEOUT)
+    return subprocess.run(
+        [str(BINARY), *arguments], env=environment(**env), capture_output=True, text=True, timeout=STEP_TIMEOUT
+    )
 
 
 class Answers(unittest.TestCase):
@@ -70,8 +74,10 @@ class Answers(unittest.TestCase):
     def test_wrong_option_is_refused_with_two_before_any_window(self):
         # Exit code 2, not the 1 of a missing display: the program never
         # tried to open its window.
-        for arguments, message in ((["--colore"], "Opzione sconosciuta 'colore'."),
-                                   (["-platform", "offscreen", "0,3"], "Argomento inatteso '0,3'.")):
+        for arguments, message in (
+            (["--colore"], "Opzione sconosciuta 'colore'."),
+            (["-platform", "offscreen", "0,3"], "Argomento inatteso '0,3'."),
+        ):
             with self.subTest(arguments=arguments):
                 done = run(*arguments)
                 self.assertEqual(done.returncode, 2, done.stderr)
@@ -93,18 +99,26 @@ class NoDisplay(unittest.TestCase):
         self.assert_ends_with_one_line(f"DISPLAY={display}, WAYLAND_DISPLAY non impostata", DISPLAY=display)
 
     def test_wayland_display_that_does_not_answer(self):
-        self.assert_ends_with_one_line("DISPLAY non impostata, WAYLAND_DISPLAY=wayland-varianza-none",
-                                       WAYLAND_DISPLAY="wayland-varianza-none")
+        self.assert_ends_with_one_line(
+            "DISPLAY non impostata, WAYLAND_DISPLAY=wayland-varianza-none", WAYLAND_DISPLAY="wayland-varianza-none"
+        )
 
     def test_platform_named_in_the_environment(self):
         self.assert_ends_with_one_line(
-            "DISPLAY non impostata, WAYLAND_DISPLAY non impostata, QT_QPA_PLATFORM=xcb", QT_QPA_PLATFORM="xcb")
+            "DISPLAY non impostata, WAYLAND_DISPLAY non impostata, QT_QPA_PLATFORM=xcb", QT_QPA_PLATFORM="xcb"
+        )
 
 
 class Offscreen(unittest.TestCase):
     def assert_stays_open(self, arguments, **env):
-        process = subprocess.Popen([str(BINARY), *arguments], env=environment(**env), stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        process = subprocess.Popen(
+            [str(BINARY), *arguments],
+            env=environment(**env),
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            text=True,
+        )
         try:
             time.sleep(STAYS_OPEN)
             self.assertIsNone(process.poll(), process.communicate()[1] if process.poll() is not None else "")

@@ -70,8 +70,7 @@ class LongestPress(SessionTest):
             self.session.run("xdotool", "key", "End")
             program.type(TYPED_DURING)
             self.session.run("xdotool", "key", "ctrl+a", "ctrl+c")
-            wait_for("the entry on the clipboard after the press", PRESS_TIMEOUT,
-                     lambda: clipboard_owned(display_name))
+            wait_for("the entry on the clipboard after the press", PRESS_TIMEOUT, lambda: clipboard_owned(display_name))
         finally:
             latencies = pinger.stop()
         self.assertEqual(clipboard_text(display_name), LONGEST + TYPED_DURING, program.log())

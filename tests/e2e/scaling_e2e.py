@@ -21,8 +21,24 @@ import subprocess
 import sys
 import unittest
 
-from xsession import (BUTTON1, BUTTON2, EDIT1, Failure, LOCALE, OUTER, Program, RESULT_BOXES, START_TIMEOUT,
-                      STEP_TIMEOUT, ScratchSession, Screenshot, SessionTest, TITLE, run_tests, wait_for)
+from xsession import (
+    BUTTON1,
+    BUTTON2,
+    EDIT1,
+    Failure,
+    LOCALE,
+    OUTER,
+    Program,
+    RESULT_BOXES,
+    START_TIMEOUT,
+    STEP_TIMEOUT,
+    ScratchSession,
+    Screenshot,
+    SessionTest,
+    TITLE,
+    run_tests,
+    wait_for,
+)
 
 AQUA = (0, 255, 255)
 SILVER = (192, 192, 192)
@@ -105,11 +121,16 @@ class WindowAtScale:
 
         def probe():
             outer = program.outer_geometry()
-            return outer and abs(outer[2] - width * self.scale) <= tolerance \
-                and abs(outer[3] - height * self.scale) <= tolerance and outer
+            return (
+                outer
+                and abs(outer[2] - width * self.scale) <= tolerance
+                and abs(outer[3] - height * self.scale) <= tolerance
+                and outer
+            )
 
-        return wait_for(f"an outer size near {width} x {height} at {self.dpi} dpi", STEP_TIMEOUT, probe,
-                        program.outer_geometry)
+        return wait_for(
+            f"an outer size near {width} x {height} at {self.dpi} dpi", STEP_TIMEOUT, probe, program.outer_geometry
+        )
 
     def test_the_whole_window_scales_and_works(self):
         program = Program(self.session, BINARY, f"scaled-{self.dpi}.log")
@@ -128,18 +149,25 @@ class WindowAtScale:
         for name, (rect, fill, free_sides) in LABELS.items():
             left, top, width, height = scaled(rect, s)
             inside = shot.colours(cx + left + inset, cy + top + inset, width - 2 * inset, height - 2 * inset)
-            self.look(f"{name} is not filled with {fill} at {left, top, width, height}: {inside.most_common(3)}",
-                      share(inside, fill) > 0.4, shot)
+            self.look(
+                f"{name} is not filled with {fill} at {left, top, width, height}: {inside.most_common(3)}",
+                share(inside, fill) > 0.4,
+                shot,
+            )
             if free_sides:
                 for x in (left - 2, left + width + 1):
                     beside = shot.colours(cx + x, cy + top + inset, 1, height - 2 * inset)
-                    self.look(f"{name} reaches past its scaled edge at x = {x}: {beside.most_common(3)}",
-                              share(beside, BACKGROUND) == 1, shot)
+                    self.look(
+                        f"{name} reaches past its scaled edge at x = {x}: {beside.most_common(3)}",
+                        share(beside, BACKGROUND) == 1,
+                        shot,
+                    )
         for name, rect in RESULT_BOXES.items():
             left, top, width, height = scaled(rect, s)
             inside = shot.colours(cx + left + inset, cy + top + inset, width - 2 * inset, height - 2 * inset)
-            self.look(f"{name} is not an empty silver box at {left, top, width, height}",
-                      share(inside, SILVER) > 0.97, shot)
+            self.look(
+                f"{name} is not an empty silver box at {left, top, width, height}", share(inside, SILVER) > 0.97, shot
+            )
         left, top, width, height = scaled(EDIT1, s)
         inside = shot.colours(cx + left + inset, cy + top + inset, width - 2 * inset, height - 2 * inset)
         self.look("Edit1 is not an empty white box", share(inside, WHITE) > 0.97, shot)
@@ -147,8 +175,10 @@ class WindowAtScale:
         # No scroll bar: right of the page and below it lies only the
         # window's background.
         right, bottom = round(PAGE[0] * s) + 1, round(PAGE[1] * s) + 1
-        for name, strip in (("right of the page", (right, 0, cwidth - right, cheight)),
-                            ("below the page", (0, bottom, cwidth, cheight - bottom))):
+        for name, strip in (
+            ("right of the page", (right, 0, cwidth - right, cheight)),
+            ("below the page", (0, bottom, cwidth, cheight - bottom)),
+        ):
             if strip[2] > 0 and strip[3] > 0:
                 seen = shot.colours(cx + strip[0], cy + strip[1], strip[2], strip[3])
                 self.look(f"{name}: {seen.most_common(3)}", share(seen, BACKGROUND) == 1, shot)
@@ -157,12 +187,18 @@ class WindowAtScale:
         left, top, width, height = scaled(LABELS["Label7"][0], s)
         caption = shot.colours(cx + left, cy + top, width, height)
         ink = sum(count for colour, count in caption.items() if colour != AQUA)
-        self.look(f"Label7's caption is not sharp: {caption[BLACK]} of {ink} pixels of ink solid black",
-                  caption[BLACK] > self.solid_ink * ink, shot)
+        self.look(
+            f"Label7's caption is not sharp: {caption[BLACK]} of {ink} pixels of ink solid black",
+            caption[BLACK] > self.solid_ink * ink,
+            shot,
+        )
         if s == 2:
             # A picture doubled pixel for pixel would be made of 2 x 2 squares.
-            self.look("Label7's caption is a doubled picture", self.split_squares(shot, cx + left, cy + top,
-                                                                                  width, height) > 20, shot)
+            self.look(
+                "Label7's caption is a doubled picture",
+                self.split_squares(shot, cx + left, cy + top, width, height) > 20,
+                shot,
+            )
 
         # Driven at the scaled places, it computes and ends as ever.
         program.click(scaled(EDIT1, s))
@@ -171,8 +207,10 @@ class WindowAtScale:
 
         def results_shown():
             now = Screenshot(self.session)
-            return all(now.colours(*program.area(scaled(rect, s), inset))[RESULT_INK[name]] > 20 * s * s
-                       for name, rect in RESULT_BOXES.items())
+            return all(
+                now.colours(*program.area(scaled(rect, s), inset))[RESULT_INK[name]] > 20 * s * s
+                for name, rect in RESULT_BOXES.items()
+            )
 
         wait_for("the results at the scaled places", STEP_TIMEOUT, results_shown)
         program.click(scaled(BUTTON2, s))
@@ -218,8 +256,9 @@ class OwnScalingRule(ScaledDesktop):
     screen = (1280, 1024)
 
     def test_layout_scales_inside_the_stored_outer_size(self):
-        program = Program(self.session, BINARY, "own-rule.log",
-                          extra_env={"QT_ENABLE_HIGHDPI_SCALING": "0", "QT_FONT_DPI": "120"})
+        program = Program(
+            self.session, BINARY, "own-rule.log", extra_env={"QT_ENABLE_HIGHDPI_SCALING": "0", "QT_FONT_DPI": "120"}
+        )
         program.wait_for_outer_geometry()
         cx, cy, _, _ = program.client_geometry()
         shot = Screenshot(self.session)
@@ -252,11 +291,26 @@ class WestonSession(ScratchSession):
 
     def __enter__(self):
         try:
-            self.start(["weston", "--backend=headless-backend.so", "--use-pixman", "--width=1600",
-                        "--height=1200", "--scale=2", f"--socket={self.SOCKET}", "--idle-time=0", "--debug"],
-                       "weston.log")
-            wait_for("weston's shell", START_TIMEOUT, lambda: "panel for output" in self.scene(),
-                     lambda: self.log("weston.log"))
+            self.start(
+                [
+                    "weston",
+                    "--backend=headless-backend.so",
+                    "--use-pixman",
+                    "--width=1600",
+                    "--height=1200",
+                    "--scale=2",
+                    f"--socket={self.SOCKET}",
+                    "--idle-time=0",
+                    "--debug",
+                ],
+                "weston.log",
+            )
+            wait_for(
+                "weston's shell",
+                START_TIMEOUT,
+                lambda: "panel for output" in self.scene(),
+                lambda: self.log("weston.log"),
+            )
         except BaseException:
             self.close()
             raise
@@ -264,8 +318,14 @@ class WestonSession(ScratchSession):
 
     def scene(self):
         """weston's scene graph as text: every view with its place."""
-        done = subprocess.run(["weston-debug", "scene-graph"], env=self.env, capture_output=True, text=True,
-                              timeout=STEP_TIMEOUT, check=False)
+        done = subprocess.run(
+            ["weston-debug", "scene-graph"],
+            env=self.env,
+            capture_output=True,
+            text=True,
+            timeout=STEP_TIMEOUT,
+            check=False,
+        )
         return done.stdout
 
     def view(self, title):
@@ -276,7 +336,7 @@ class WestonSession(ScratchSession):
         for index, line in enumerate(lines):
             if "xdg_toplevel" in line and f"'{title}'" in line:
                 found = {}
-                for detail in lines[index + 1:index + 6]:
+                for detail in lines[index + 1 : index + 6]:
                     numbers = [int(n) for n in re.findall(r"-?\d+", detail)]
                     if "position:" in detail and len(numbers) == 4:
                         found["position"] = tuple(numbers)
@@ -289,8 +349,14 @@ class WestonSession(ScratchSession):
     def screenshot(self):
         for old in self.workdir.glob("wayland-screenshot-*.png"):
             old.unlink()
-        subprocess.run(["weston-screenshooter"], env=self.env, cwd=self.workdir, capture_output=True,
-                       timeout=STEP_TIMEOUT, check=True)
+        subprocess.run(
+            ["weston-screenshooter"],
+            env=self.env,
+            cwd=self.workdir,
+            capture_output=True,
+            timeout=STEP_TIMEOUT,
+            check=True,
+        )
         taken = list(self.workdir.glob("wayland-screenshot-*.png"))
         if len(taken) != 1:
             raise Failure(f"weston-screenshooter left {taken}")
@@ -303,19 +369,22 @@ class OnWaylandAt200Percent(unittest.TestCase):
 
     def test_the_window_is_drawn_at_the_output_scale(self):
         with WestonSession() as session:
-            program = session.start([str(BINARY)], "wayland.log",
-                                    {"QT_QPA_PLATFORM": "wayland", "LANG": LOCALE, "LC_ALL": LOCALE})
+            program = session.start(
+                [str(BINARY)], "wayland.log", {"QT_QPA_PLATFORM": "wayland", "LANG": LOCALE, "LC_ALL": LOCALE}
+            )
 
             def placed():
                 if program.poll() is not None:
                     raise Failure(f"the program ended with {program.returncode}:\n" + session.log("wayland.log"))
                 found = session.view(TITLE)
                 # Its stored outer size, frame included, in logical pixels.
-                return found and found[0][2] - found[0][0] == OUTER[2] and found[0][3] - found[0][1] == OUTER[3] \
-                    and found
+                return (
+                    found and found[0][2] - found[0][0] == OUTER[2] and found[0][3] - found[0][1] == OUTER[3] and found
+                )
 
-            outer, client = wait_for("the window at its stored outer size", START_TIMEOUT, placed,
-                                     lambda: session.view(TITLE))
+            outer, client = wait_for(
+                "the window at its stored outer size", START_TIMEOUT, placed, lambda: session.view(TITLE)
+            )
             cx, cy = 2 * client[0], 2 * client[1]
             cwidth, cheight = 2 * (client[2] - client[0]), 2 * (client[3] - client[1])
             self.assertGreaterEqual(cwidth, 2 * PAGE[0])
@@ -336,8 +405,11 @@ class OnWaylandAt200Percent(unittest.TestCase):
             caption = shot.colours(cx + left, cy + top, width, height)
             ink = sum(count for colour, count in caption.items() if colour != AQUA)
             self.assertGreater(caption[BLACK], At200Percent.solid_ink * ink, "Label7's caption is not sharp")
-            self.assertGreater(WindowAtScale.split_squares(shot, cx + left, cy + top, width, height), 20,
-                               "Label7's caption is a doubled picture")
+            self.assertGreater(
+                WindowAtScale.split_squares(shot, cx + left, cy + top, width, height),
+                20,
+                "Label7's caption is a doubled picture",
+            )
             bottom = 2 * PAGE[1] + 2
             below = shot.colours(cx, cy + bottom, cwidth, cheight - bottom)
             self.assertEqual(share(below, BACKGROUND), 1, f"below the page: {below.most_common(3)}")

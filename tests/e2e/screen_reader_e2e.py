@@ -48,8 +48,14 @@ ANNOUNCED = "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"
 # screen reader, would stop it. It runs in a process namespace of its own,
 # where it sees only its own processes; a user who is not root maps itself to
 # root in a user namespace to make one.
-OWN_PROCESS_VIEW = ("unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
-                    *(() if os.getuid() == 0 else ("--user", "--map-root-user")))
+OWN_PROCESS_VIEW = (
+    "unshare",
+    "--pid",
+    "--fork",
+    "--mount-proc",
+    "--kill-child",
+    *(() if os.getuid() == 0 else ("--user", "--map-root-user")),
+)
 
 # No sound, and the generic output module as the only one. Symbols are put
 # into words by speech-dispatcher's own rules, as Debian configures it ("("
@@ -103,6 +109,7 @@ class Speech:
     def wait_for(self, what, matches, timeout=SPEECH_TIMEOUT):
         """Waits for an utterance after the place for which matches(text) is
         true; moves the place past it and returns its index."""
+
         def found():
             lines = self.lines()
             for index in range(self.start, len(lines)):
@@ -134,11 +141,17 @@ class ScreenReaderTest(SessionTest):
             cls.speech = Speech(spoken)
             # Default settings, kept in memory: nothing of the caller's, and
             # nothing written.
-            session.start([*OWN_PROCESS_VIEW, "orca"], "orca.log",
-                          {"LANG": "it_IT.UTF-8", "LC_ALL": "it_IT.UTF-8", "GSETTINGS_BACKEND": "memory"})
-            wait_for("Orca's first words", ORCA_START_TIMEOUT,
-                     lambda: "Lettore schermo attivo." in cls.speech.lines(),
-                     lambda: session.log("orca.log")[-2000:])
+            session.start(
+                [*OWN_PROCESS_VIEW, "orca"],
+                "orca.log",
+                {"LANG": "it_IT.UTF-8", "LC_ALL": "it_IT.UTF-8", "GSETTINGS_BACKEND": "memory"},
+            )
+            wait_for(
+                "Orca's first words",
+                ORCA_START_TIMEOUT,
+                lambda: "Lettore schermo attivo." in cls.speech.lines(),
+                lambda: session.log("orca.log")[-2000:],
+            )
         except BaseException:
             session.close()
             raise
@@ -208,7 +221,8 @@ class ScreenReaderTest(SessionTest):
         # then the entry, which has the focus.
         # (speech-dispatcher hands it on sentence by sentence).
         self.speech.wait_for_line(
-            "Valor medio M di X delle prove da effettuare perché si verifichi un evento di probabilità p.")
+            "Valor medio M di X delle prove da effettuare perché si verifichi un evento di probabilità p."
+        )
         self.speech.wait_for_line("Attenzione, 0 minore di p minore di 1.")
         self.speech.wait_for_line("p testo.")
         # The empty result boxes on the first round, each by its quantity's
@@ -310,13 +324,15 @@ class ScreenReaderTest(SessionTest):
         self.key("Tab")
         self.speech.wait_for_line("tabulazione")
         # The press itself takes seconds, more on a loaded machine.
-        results = self.speech.wait_for("the results", lambda line: line.startswith("notifica M di X "),
-                                       LONG_PRESS_TIMEOUT)
+        results = self.speech.wait_for(
+            "the results", lambda line: line.startswith("notifica M di X "), LONG_PRESS_TIMEOUT
+        )
         self.speech.wait_for_line("Esci pulsante.")
         meanwhile = self.speech.lines()[asked:results]
         self.assertIn("tabulazione", meanwhile)
         self.assertFalse([line for line in meanwhile if line.startswith("M di X ")], meanwhile)
         self.quit()
+
     def review_window(self, captions):
         """Reviews the window line by line from its top, as a blind user
         reads what is on screen (Orca's flat review: Insert+KP_7 to the
@@ -326,6 +342,7 @@ class ScreenReaderTest(SessionTest):
         self.key("Insert+KP_Home")
         self.speech.wait_for_line(captions[0])
         for caption in captions[1:]:
+
             def read(line, caption=caption):
                 return line == caption or line.startswith(caption + " ") or line.endswith(" " + caption)
 
@@ -345,34 +362,46 @@ class ScreenReaderTest(SessionTest):
         heard = len(self.speech.lines())
         self.start("notation.log")
         self.speech.wait_for_line(
-            "Valor medio M di X delle prove da effettuare perché si verifichi un evento di probabilità p.")
+            "Valor medio M di X delle prove da effettuare perché si verifichi un evento di probabilità p."
+        )
         self.enter_and_reach_calcola("0,3")
         self.key("space")
         self.speech.wait_for_line(f"notifica {ANNOUNCED}.")
         # A Tab round over every box, each result with its explanation.
         self.tab("Esci pulsante.")
         self.tab("p testo.")
-        for label, explained in (("M di X", "Valore esatto 1 fratto p uguale a 3,33333333333333"),
-                                 ("M di X al quadrato", "Valore esatto 2 meno p, fratto p al quadrato uguale a"),
-                                 ("Varianza", "Da M di X, 58 termini, e M di X al quadrato, 71 termini.")):
+        for label, explained in (
+            ("M di X", "Valore esatto 1 fratto p uguale a 3,33333333333333"),
+            ("M di X al quadrato", "Valore esatto 2 meno p, fratto p al quadrato uguale a"),
+            ("Varianza", "Da M di X, 58 termini, e M di X al quadrato, 71 termini."),
+        ):
             self.tab(f"{label} testo.")
             self.speech.wait_for(repr(explained), lambda line, explained=explained: line.startswith(explained))
         self.tab("Calcola pulsante.")
         self.speech.wait_for_line(f"{ANNOUNCED}.")
         # The captions, where the window shows "M(X)=" and
         # "Varianza=M(X^2)-M(X)^2=".
-        reviewed = self.review_window(["VARTELQUIN", "Speranza matematica M di X e Varianza",
-                                       "Valor medio M di X delle prove da effettuare",
-                                       "perché si verifichi un evento di probabilità p.",
-                                       "Attenzione, 0 minore di p minore di 1", "p", "M di X", "M di X al quadrato",
-                                       "Varianza uguale a M di X al quadrato meno il quadrato di M di X",
-                                       "Brusvallo, 18 aprile 2011"])
+        reviewed = self.review_window(
+            [
+                "VARTELQUIN",
+                "Speranza matematica M di X e Varianza",
+                "Valor medio M di X delle prove da effettuare",
+                "perché si verifichi un evento di probabilità p.",
+                "Attenzione, 0 minore di p minore di 1",
+                "p",
+                "M di X",
+                "M di X al quadrato",
+                "Varianza uguale a M di X al quadrato meno il quadrato di M di X",
+                "Brusvallo, 18 aprile 2011",
+            ]
+        )
         self.quit()
         spoken = self.speech.since(heard)
         for symbol in ("parentesi", "accento circonflesso", "barra", "trattino", "esponente", "punto e virgola"):
             with self.subTest(symbol=symbol):
                 self.assertFalse([line for line in spoken if symbol in line.lower()], spoken)
         self.assertTrue([line for line in reviewed if "M di X" in line], reviewed)
+
 
 if __name__ == "__main__":
     run_tests(sys.modules[__name__], WHOLE_RUN_TIMEOUT, "the screen-reader run")

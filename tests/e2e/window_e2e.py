@@ -16,8 +16,19 @@ import importlib.util
 import pathlib
 import sys
 
-from xsession import (BUTTON1, BUTTON2, EDIT1, OUTER, Program, RESULT_BOXES, Screenshot, SessionTest, TITLE, run_tests,
-                      wait_for)
+from xsession import (
+    BUTTON1,
+    BUTTON2,
+    EDIT1,
+    OUTER,
+    Program,
+    RESULT_BOXES,
+    Screenshot,
+    SessionTest,
+    TITLE,
+    run_tests,
+    wait_for,
+)
 
 SILVER = (192, 192, 192)
 RED = (255, 0, 0)
@@ -57,8 +68,10 @@ class WindowEndToEnd(SessionTest):
 
         def summary():
             kept = Screenshot(self.session).save(pathlib.Path.cwd() / f"{self._testMethodName}.png")
-            boxes = ", ".join(f"{name}: silver {share(seen, SILVER):.0%}, ink {seen[RESULT_INK[name]]} px"
-                              for name, seen in last.items())
+            boxes = ", ".join(
+                f"{name}: silver {share(seen, SILVER):.0%}, ink {seen[RESULT_INK[name]]} px"
+                for name, seen in last.items()
+            )
             return f"{boxes}; screen kept in {kept}"
 
         wait_for("the result boxes", 10, probe, summary)
@@ -72,8 +85,11 @@ class WindowEndToEnd(SessionTest):
         # The title bar shows the program's own 32 x 32 icon.
         icon = program.icons().get((32, 32))
         self.assertIsNotNone(icon, f"no 32 x 32 icon among {list(program.icons())}")
-        differing = [(index % 32, index // 32) for index, (shown, drawn) in enumerate(zip(icon, drawn_icon()))
-                     if (shown >> 24 != 0 if drawn is None else shown != drawn)]
+        differing = [
+            (index % 32, index // 32)
+            for index, (shown, drawn) in enumerate(zip(icon, drawn_icon()))
+            if (shown >> 24 != 0 if drawn is None else shown != drawn)
+        ]
         self.assertEqual(differing, [], "pixels unlike tools/make-icon.py's picture")
 
     def test_calcola_shows_results_and_esci_ends_with_zero(self):
@@ -86,8 +102,9 @@ class WindowEndToEnd(SessionTest):
         program.click(EDIT1)
         program.type(TYPED)
         # The entry shows the red text; the keystrokes hid the boxes.
-        wait_for("the typed text in the entry", 10,
-                 lambda: Screenshot(self.session).colours(*program.area(EDIT1))[RED] > 20)
+        wait_for(
+            "the typed text in the entry", 10, lambda: Screenshot(self.session).colours(*program.area(EDIT1))[RED] > 20
+        )
         self.boxes_look(program, lambda name, seen: share(seen, SILVER) < 0.05)
 
         program.click(BUTTON1)

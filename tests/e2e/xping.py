@@ -17,8 +17,10 @@ import time
 try:
     from Xlib import X, display, protocol
 except ImportError as missing:
-    raise ImportError(f"{missing}: python-xlib is missing (Debian package python3-xlib, scripts/setup installs "
-                      "it; it serves the system's /usr/bin/python3)") from None
+    raise ImportError(
+        f"{missing}: python-xlib is missing (Debian package python3-xlib, scripts/setup installs "
+        "it; it serves the system's /usr/bin/python3)"
+    ) from None
 
 
 def _wait_for_event(connection, accept, timeout):
@@ -64,16 +66,24 @@ class Pinger(threading.Thread):
     def ping_once(self, patience):
         self._stamp += 1
         stamp = self._stamp
-        self.window.send_event(protocol.event.ClientMessage(
-            window=self.window, client_type=self.protocols, data=(32, [self.ping, stamp, self.window.id, 0, 0])),
-            event_mask=X.NoEventMask)
+        self.window.send_event(
+            protocol.event.ClientMessage(
+                window=self.window, client_type=self.protocols, data=(32, [self.ping, stamp, self.window.id, 0, 0])
+            ),
+            event_mask=X.NoEventMask,
+        )
         self.connection.flush()
         sent = time.monotonic()
         reply = _wait_for_event(
             self.connection,
-            lambda event: (event.type == X.ClientMessage and event.client_type == self.protocols
-                           and event.data[1][0] == self.ping and event.data[1][1] == stamp),
-            patience)
+            lambda event: (
+                event.type == X.ClientMessage
+                and event.client_type == self.protocols
+                and event.data[1][0] == self.ping
+                and event.data[1][1] == stamp
+            ),
+            patience,
+        )
         return None if reply is None else time.monotonic() - sent
 
     def run(self):
@@ -105,8 +115,17 @@ def cover(display_name, rect, seconds):
         left, top, width, height = rect
         # Override-redirect: no window manager frames it or moves it.
         window = screen.root.create_window(
-            left, top, width, height, 0, screen.root_depth, X.InputOutput, X.CopyFromParent,
-            background_pixel=screen.default_colormap.alloc_color(0xFFFF, 0, 0xFFFF).pixel, override_redirect=True)
+            left,
+            top,
+            width,
+            height,
+            0,
+            screen.root_depth,
+            X.InputOutput,
+            X.CopyFromParent,
+            background_pixel=screen.default_colormap.alloc_color(0xFFFF, 0, 0xFFFF).pixel,
+            override_redirect=True,
+        )
         window.map()
         connection.sync()
         time.sleep(seconds)

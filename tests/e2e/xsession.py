@@ -81,9 +81,12 @@ class ScratchSession:
         self.workdir = pathlib.Path(tempfile.mkdtemp(prefix=prefix))
         runtime = self.workdir / "runtime"
         runtime.mkdir(mode=0o700)
-        self.env = {key: value for key, value in os.environ.items()
-                    if not key.startswith(("LC_", "QT_", "WAYLAND", "XDG_"))
-                    and key not in ("LANG", "LANGUAGE", "DISPLAY", "XAUTHORITY")}
+        self.env = {
+            key: value
+            for key, value in os.environ.items()
+            if not key.startswith(("LC_", "QT_", "WAYLAND", "XDG_"))
+            and key not in ("LANG", "LANGUAGE", "DISPLAY", "XAUTHORITY")
+        }
         self.env.update(HOME=str(self.workdir), XDG_RUNTIME_DIR=str(runtime))
 
     def __exit__(self, *exc):
@@ -96,9 +99,15 @@ class ScratchSession:
 
     def start(self, command, log_name, extra_env=None, pass_fds=()):
         with open(self.workdir / log_name, "wb") as log:
-            process = subprocess.Popen(command, env=dict(self.env, **(extra_env or {})), cwd=self.workdir,
-                                       stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                                       pass_fds=pass_fds)
+            process = subprocess.Popen(
+                command,
+                env=dict(self.env, **(extra_env or {})),
+                cwd=self.workdir,
+                stdin=subprocess.DEVNULL,
+                stdout=log,
+                stderr=subprocess.STDOUT,
+                pass_fds=pass_fds,
+            )
         self.processes.append(process)
         return process
 
@@ -123,16 +132,24 @@ class XSession(ScratchSession):
             if self.dpi is not None:
                 # Where desktops keep their scale for X programs: Xft.dpi in
                 # the X resource database, 96 being 100 %.
-                subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {self.dpi}\n", text=True, env=self.env,
-                               check=True, capture_output=True, timeout=STEP_TIMEOUT)
+                subprocess.run(
+                    ["xrdb", "-merge"],
+                    input=f"Xft.dpi: {self.dpi}\n",
+                    text=True,
+                    env=self.env,
+                    check=True,
+                    capture_output=True,
+                    timeout=STEP_TIMEOUT,
+                )
             if self.window_manager:
                 # Our own small configuration, so that no user setting
                 # changes the frame or the keys.
-                self.start(["openbox", "--sm-disable", "--config-file", str(HERE / "openbox-rc.xml")],
-                           "openbox.log")
-                wait_for("the window manager", START_TIMEOUT,
-                         lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                                         check=False))
+                self.start(["openbox", "--sm-disable", "--config-file", str(HERE / "openbox-rc.xml")], "openbox.log")
+                wait_for(
+                    "the window manager",
+                    START_TIMEOUT,
+                    lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False),
+                )
         except BaseException:
             self.close()
             raise
@@ -149,9 +166,21 @@ class XSession(ScratchSession):
         # Xvfb picks a free display itself and writes its number to a pipe.
         read_end, write_end = os.pipe()
         try:
-            self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                        f"{self.screen[0]}x{self.screen[1]}x24",
-                        "-nolisten", "tcp", "-noreset"], "xvfb.log", pass_fds=(write_end,))
+            self.start(
+                [
+                    "Xvfb",
+                    "-displayfd",
+                    str(write_end),
+                    "-screen",
+                    "0",
+                    f"{self.screen[0]}x{self.screen[1]}x24",
+                    "-nolisten",
+                    "tcp",
+                    "-noreset",
+                ],
+                "xvfb.log",
+                pass_fds=(write_end,),
+            )
         finally:
             os.close(write_end)
         number = b""
@@ -202,7 +231,7 @@ class SessionTest(unittest.TestCase):
 
     def tearDown(self):
         # A failed test leaves no program behind for the next one.
-        for process in self.session.processes[self.session_processes:]:
+        for process in self.session.processes[self.session_processes :]:
             if process.poll() is None:
                 process.kill()
                 process.wait(timeout=5)
@@ -211,21 +240,24 @@ class SessionTest(unittest.TestCase):
 class Program:
     """One run of the binary in the session, and its main window."""
 
-    def __init__(self, session, binary, log_name, locale=LOCALE, extra_env=None, launcher=(),
-                 start_timeout=START_TIMEOUT):
+    def __init__(
+        self, session, binary, log_name, locale=LOCALE, extra_env=None, launcher=(), start_timeout=START_TIMEOUT
+    ):
         """launcher: the command that runs the binary, if any (wine for the
         Windows program)."""
         self.session = session
         self.log_name = log_name
-        self.process = session.start([*launcher, str(binary)], log_name,
-                                     dict({"LANG": locale, "LC_ALL": locale}, **(extra_env or {})))
+        self.process = session.start(
+            [*launcher, str(binary)], log_name, dict({"LANG": locale, "LC_ALL": locale}, **(extra_env or {}))
+        )
         self.id = wait_for(f'a window titled "{TITLE}"', start_timeout, self._find)
 
     def _find(self):
         if self.process.poll() is not None:
             raise Failure(f"the program ended at start with {self.process.returncode}:\n" + self.log())
-        found = self.session.run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid),
-                                 "--name", f"^{TITLE}$", check=False).split()
+        found = self.session.run(
+            "xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name", f"^{TITLE}$", check=False
+        ).split()
         return found[0] if found else None
 
     def log(self):
@@ -240,8 +272,12 @@ class Program:
         for line in self.session.run("xwininfo", "-id", self.id).splitlines():
             key, _, value = line.strip().partition(":")
             values[key] = value.strip()
-        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
-                int(values["Width"]), int(values["Height"]))
+        return (
+            int(values["Absolute upper-left X"]),
+            int(values["Absolute upper-left Y"]),
+            int(values["Width"]),
+            int(values["Height"]),
+        )
 
     def outer_geometry(self):
         """The frame's place on the screen and its size, as the window
@@ -254,33 +290,41 @@ class Program:
         return (x - left, y - top, width + left + right, height + top + bottom)
 
     def wait_for_outer_geometry(self, expected=OUTER):
-        wait_for(f"the outer geometry {expected}", STEP_TIMEOUT,
-                 lambda: self.outer_geometry() == expected, self.outer_geometry)
+        wait_for(
+            f"the outer geometry {expected}",
+            STEP_TIMEOUT,
+            lambda: self.outer_geometry() == expected,
+            self.outer_geometry,
+        )
 
     def wait_for_client_geometry(self, expected):
-        wait_for(f"the client geometry {expected}", STEP_TIMEOUT,
-                 lambda: self.client_geometry() == expected, self.client_geometry)
+        wait_for(
+            f"the client geometry {expected}",
+            STEP_TIMEOUT,
+            lambda: self.client_geometry() == expected,
+            self.client_geometry,
+        )
 
     def icons(self):
         """The window's icons as the window manager reads them: for each
         (width, height), the pixels as 0xAARRGGBB, row by row."""
-        listed = self.session.run("xprop", "-id", self.id, "-notype", "-f", "_NET_WM_ICON", "32c",
-                                  " = $0+", "_NET_WM_ICON")
+        listed = self.session.run(
+            "xprop", "-id", self.id, "-notype", "-f", "_NET_WM_ICON", "32c", " = $0+", "_NET_WM_ICON"
+        )
         if "=" not in listed:
             return {}
         values = [int(value) for value in listed.split("=", 1)[1].split(",")]
         icons = {}
         while len(values) >= 2:
             width, height = values[:2]
-            icons[(width, height)] = values[2:2 + width * height]
-            values = values[2 + width * height:]
+            icons[(width, height)] = values[2 : 2 + width * height]
+            values = values[2 + width * height :]
         return icons
 
     def click(self, rect):
         """A left click in the middle of a control."""
         left, top, width, height = rect
-        self.session.run("xdotool", "mousemove", "--window", self.id,
-                         str(left + width // 2), str(top + height // 2))
+        self.session.run("xdotool", "mousemove", "--window", self.id, str(left + width // 2), str(top + height // 2))
         self.session.run("xdotool", "click", "1")
 
     def type(self, text):
@@ -310,26 +354,30 @@ class Screenshot:
         if picture is None:
             session.run("import", "-silent", "-window", "root", "-depth", "8", f"ppm:{self.path}")
         else:
-            subprocess.run(["convert", str(picture), "-depth", "8", f"ppm:{self.path}"], check=True,
-                           capture_output=True, timeout=STEP_TIMEOUT)
+            subprocess.run(
+                ["convert", str(picture), "-depth", "8", f"ppm:{self.path}"],
+                check=True,
+                capture_output=True,
+                timeout=STEP_TIMEOUT,
+            )
         data = self.path.read_bytes()
         fields = []
         position = 0
         while len(fields) < 4:
-            while data[position:position + 1].isspace():
+            while data[position : position + 1].isspace():
                 position += 1
-            if data[position:position + 1] == b"#":
+            if data[position : position + 1] == b"#":
                 position = data.index(b"\n", position)
                 continue
             end = position
-            while not data[end:end + 1].isspace():
+            while not data[end : end + 1].isspace():
                 end += 1
             fields.append(data[position:end])
             position = end
         if fields[0] != b"P6" or fields[3] != b"255":
             raise Failure(f"unexpected screenshot header {fields}")
         self.width = int(fields[1])
-        self.pixels = data[position + 1:]
+        self.pixels = data[position + 1 :]
 
     def colours(self, left, top, width, height):
         """How many pixels of each (red, green, blue) the rectangle holds."""
@@ -338,13 +386,13 @@ class Screenshot:
             row = (y * self.width + left) * 3
             for x in range(width):
                 offset = row + 3 * x
-                counts[tuple(self.pixels[offset:offset + 3])] += 1
+                counts[tuple(self.pixels[offset : offset + 3])] += 1
         return counts
 
     def pixel(self, x, y):
         """The (red, green, blue) of one pixel."""
         offset = (y * self.width + x) * 3
-        return tuple(self.pixels[offset:offset + 3])
+        return tuple(self.pixels[offset : offset + 3])
 
     def save(self, target, crop=None):
         """Writes the screen, or the (left, top, width, height) part of it,
@@ -353,8 +401,7 @@ class Screenshot:
         if crop:
             left, top, width, height = crop
             command += ["-crop", f"{width}x{height}+{left}+{top}", "+repage"]
-        subprocess.run(command + ["-strip", f"png:{target}"], check=True, capture_output=True,
-                       timeout=STEP_TIMEOUT)
+        subprocess.run(command + ["-strip", f"png:{target}"], check=True, capture_output=True, timeout=STEP_TIMEOUT)
         return target
 
 

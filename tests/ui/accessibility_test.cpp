@@ -456,14 +456,14 @@ struct AnnouncedPress {
     const char *announcement; // none after a failed press
 };
 
-class PressAnnouncementTest : public ShownWindowTest,
-                              public ::testing::WithParamInterface<varianza::ui::ResultsAnnouncer> { };
+class AccessibilityAnnouncementTest : public ShownWindowTest,
+                                      public ::testing::WithParamInterface<varianza::ui::ResultsAnnouncer> { };
 
 // Each press that shows results is announced once, with the results it
 // shows; a press that ends in the error box announces nothing; the next
 // press announces its own results. For both ways of announcing, on any
 // platform; the program uses the one of the bridge it is built for.
-TEST_P(PressAnnouncementTest, EachPressThatShowsResultsIsAnnouncedOnceWithThem)
+TEST_P(AccessibilityAnnouncementTest, EachPressThatShowsResultsIsAnnouncedOnceWithThem)
 {
     const AnnouncedPress presses[] = {
         {"0,3", AnnouncedPress::Click, false, "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"},
@@ -505,7 +505,7 @@ TEST_P(PressAnnouncementTest, EachPressThatShowsResultsIsAnnouncedOnceWithThem)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWays, PressAnnouncementTest,
+INSTANTIATE_TEST_SUITE_P(BothWays, AccessibilityAnnouncementTest,
     ::testing::Values(
         varianza::ui::ResultsAnnouncer::NotificationObject, varianza::ui::ResultsAnnouncer::RaisedNotification),
     [](const ::testing::TestParamInfo<varianza::ui::ResultsAnnouncer> &way) {

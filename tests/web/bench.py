@@ -33,7 +33,8 @@ def browser_times(programs):
     try:
         driver.get(address + "program.html?press-timer")
         WebDriverWait(driver, 600, poll_frequency=0.2).until(
-            lambda d: d.execute_script("return window.programOutput !== undefined || window.programError"))
+            lambda d: d.execute_script("return window.programOutput !== undefined || window.programError")
+        )
         error = driver.execute_script("return window.programError")
         if error:
             sys.exit(f"the press timer did not run in the browser: {error}")
@@ -61,8 +62,10 @@ def main():
     print(f"A press, fastest of 15 rounds, microseconds (Chromium {version}, headless):")
     print(f"{'p':>10} {'x87':>12} {'software':>12} {'browser':>12} {'/ software':>11} {'/ x87':>8}")
     for p in native:
-        print(f"{p:>10} {native[p]:>12.1f} {soft[p]:>12.1f} {browser[p]:>12.1f} "
-              f"{browser[p] / soft[p]:>10.2f}x {browser[p] / native[p]:>7.1f}x")
+        print(
+            f"{p:>10} {native[p]:>12.1f} {soft[p]:>12.1f} {browser[p]:>12.1f} "
+            f"{browser[p] / soft[p]:>10.2f}x {browser[p] / native[p]:>7.1f}x"
+        )
 
     files = sorted(f for f in pathlib.Path(args.page).rglob("*") if f.is_file())
     total = sum(f.stat().st_size for f in files)

@@ -14,6 +14,7 @@ import base64
 import difflib
 import json
 import pathlib
+import re
 import shutil
 import sys
 import tempfile
@@ -39,6 +40,12 @@ ANNOUNCED_0_3 = "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"
 LONG_PRESS = "0,0000001"
 
 
+def window_description():
+    """The window's description, which the desktop's window and the page
+    are both made from (src/window.json)."""
+    return json.loads((pathlib.Path(__file__).resolve().parents[2] / "src" / "window.json").read_text(encoding="utf-8"))
+
+
 def spoken_cases():
     """The window's notation and its words, [notation, words] pairs, as the
     desktop's tests read them."""
@@ -53,10 +60,22 @@ def start_chromium(language="it-IT"):
     profile = tempfile.mkdtemp(prefix="varianza-chromium-")
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
-    for flag in ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--disable-default-apps", "--disable-extensions", f"--user-data-dir={profile}",
-                 f"--lang={language}", "--window-size=800,600", "--force-device-scale-factor=1"]:
+    for flag in [
+        "--headless",
+        "--no-sandbox",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--disable-default-apps",
+        "--disable-extensions",
+        f"--user-data-dir={profile}",
+        f"--lang={language}",
+        "--window-size=800,600",
+        "--force-device-scale-factor=1",
+    ]:
         options.add_argument(flag)
     options.add_experimental_option("prefs", {"intl.accept_languages": language})
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
@@ -122,13 +141,17 @@ class PageTestCase(unittest.TestCase):
         return self.js("return ['Edit2', 'Edit3', 'Edit4'].map(id => document.getElementById(id).hidden)")
 
     def wait_for_results(self, expected):
-        self.wait(lambda: not self.busy() and self.results() == expected and self.results_hidden() == [False] * 3,
-                  message=f"results {expected}, got {self.results()}")
+        self.wait(
+            lambda: not self.busy() and self.results() == expected and self.results_hidden() == [False] * 3,
+            message=f"results {expected}, got {self.results()}",
+        )
 
     def error_box(self):
-        return self.js("const box = document.getElementById('ErrorBox');"
-                       "return box.open ? [document.getElementById('ErrorTitle').textContent,"
-                       " document.getElementById('ErrorText').textContent] : null")
+        return self.js(
+            "const box = document.getElementById('ErrorBox');"
+            "return box.open ? [document.getElementById('ErrorTitle').textContent,"
+            " document.getElementById('ErrorText').textContent] : null"
+        )
 
     def type_entry(self, text):
         self.control("Edit1").send_keys(text)
@@ -144,7 +167,8 @@ class PressTableTest(unittest.TestCase):
         try:
             driver.get(address + "program.html?press-table")
             WebDriverWait(driver, 300, poll_frequency=0.2).until(
-                lambda d: d.execute_script("return window.programOutput !== undefined || window.programError"))
+                lambda d: d.execute_script("return window.programOutput !== undefined || window.programError")
+            )
             error = driver.execute_script("return window.programError")
             self.assertIsNone(error)
             table = base64.b64decode(driver.execute_script("return window.programOutput"))
@@ -154,8 +178,14 @@ class PressTableTest(unittest.TestCase):
             server.server_close()
         native = pathlib.Path(ARGS.native_table).read_bytes()
         if table != native:
-            diff = difflib.unified_diff(native.decode("latin-1").splitlines(), table.decode("latin-1").splitlines(),
-                                        "native", "browser", lineterm="", n=0)
+            diff = difflib.unified_diff(
+                native.decode("latin-1").splitlines(),
+                table.decode("latin-1").splitlines(),
+                "native",
+                "browser",
+                lineterm="",
+                n=0,
+            )
             self.fail("the browser's press table differs:\n" + "\n".join(list(diff)[:40]))
         lines = native.count(b"\n")
         print(f"\nthe browser's press table is the native one: {lines} lines, {len(native)} bytes", file=sys.stderr)
@@ -291,7 +321,11 @@ class ErrorBoxTest(PageTestCase):
         self.keys(Keys.ENTER)
         self.wait(lambda: self.error_box() is not None)
         self.assertEqual(self.error_box(), ["Varianza", "'0.5' is not a valid floating point value."])
-        # The Enter that raised it has not also closed it.
+        # The Enter that raised it has not also closed it: the box is still
+        # open once every task queued when it opened has run, a frame drawn.
+        self.driver.execute_async_script(
+            "const done = arguments[0]; setTimeout(() => requestAnimationFrame(() => setTimeout(done, 0)), 0);"
+        )
         self.assertIsNotNone(self.error_box())
         self.assertEqual(self.focused(), "ErrorOk")
         self.assertTrue(self.js("return document.getElementById('ErrorBox').matches(':modal')"))
@@ -313,8 +347,9 @@ class AccessibilityTest(PageTestCase):
         self.type_entry("0,3")
         self.control("Button1").click()
         self.wait_for_results(RESULTS_0_3)
-        self.wait(lambda: self.control("results").get_attribute("textContent") == ANNOUNCED_0_3,
-                  message="the announcement")
+        self.wait(
+            lambda: self.control("results").get_attribute("textContent") == ANNOUNCED_0_3, message="the announcement"
+        )
         live = self.control("results")
         self.assertEqual((live.get_attribute("role"), live.get_attribute("aria-live")), ("status", "polite"))
         # Typing makes the results stale: the announcement is withdrawn.
@@ -322,19 +357,27 @@ class AccessibilityTest(PageTestCase):
         self.assertEqual(live.get_attribute("textContent"), "")
 
     def test_names_in_words(self):
-        names = self.js("return ['Edit1', 'Edit2', 'Edit3', 'Edit4', 'Button1', 'Button2']"
-                        ".map(id => document.getElementById(id))"
-                        ".map(e => e.getAttribute('aria-label') || e.textContent)")
+        names = self.js(
+            "return ['Edit1', 'Edit2', 'Edit3', 'Edit4', 'Button1', 'Button2']"
+            ".map(id => document.getElementById(id))"
+            ".map(e => e.getAttribute('aria-label') || e.textContent)"
+        )
         self.assertEqual(names, ["p", "M di X", "M di X al quadrato", "Varianza", "Calcola", "Esci"])
-        labels = self.js("return ['Edit1', 'Edit2', 'Edit3', 'Edit4']"
-                         ".map(id => document.getElementById(id).labels[0].id)")
+        labels = self.js(
+            "return ['Edit1', 'Edit2', 'Edit3', 'Edit4']" ".map(id => document.getElementById(id).labels[0].id)"
+        )
         self.assertEqual(labels, ["Label1", "Label2", "Label3", "Label4"])
 
     def test_notation_in_words_as_on_the_desktop(self):
         # The desktop's cases, which its own rules pass (tests/ui/spoken_test.cpp).
         cases = spoken_cases()
-        spoken = self.js("return arguments[0].map(notation => window.varianza.spokenForm(notation))",
-                         [notation for notation, _ in cases])
+        # The page's rules as a module of their own, imported as they are.
+        spoken = self.driver.execute_async_script(
+            "const [notations, done] = arguments;"
+            "import(new URL('spoken.js', document.baseURI).href).then("
+            " rules => done(notations.map(notation => rules.spokenForm(notation))), error => done(String(error)));",
+            [notation for notation, _ in cases],
+        )
         for (notation, words), said in zip(cases, spoken):
             with self.subTest(notation=notation):
                 self.assertEqual(said, words)
@@ -343,9 +386,11 @@ class AccessibilityTest(PageTestCase):
         # The captions' words are written in index.html; each caption with
         # them is a case of the table, and each box's name is its words.
         table = dict(spoken_cases())
-        captions = self.js("return [...document.querySelectorAll('#Form1 .label')].map(label =>"
-                           " [label.id, label.querySelector('[aria-hidden]').textContent,"
-                           " label.querySelector('.spoken').textContent])")
+        captions = self.js(
+            "return [...document.querySelectorAll('#Form1 .label')].map(label =>"
+            " [label.id, label.querySelector('[aria-hidden]').textContent,"
+            " label.querySelector('.spoken').textContent])"
+        )
         self.assertEqual(len(captions), 10)
         for label, notation, words in captions:
             with self.subTest(label=label):
@@ -362,12 +407,15 @@ class AccessibilityTest(PageTestCase):
         is audited with that asked for, everything else as shown."""
         axe = pathlib.Path(ARGS.axe).read_text(encoding="utf-8")
         self.js(axe)
-        script = ("const done = arguments[arguments.length - 1];"
-                  "axe.run(document, arguments[0]).then(r => done(r.violations.map(v => [v.id, v.help,"
-                  " v.nodes.map(n => n.target.join(' '))])), e => done([['error', String(e), []]]));")
+        script = (
+            "const done = arguments[arguments.length - 1];"
+            "axe.run(document, arguments[0]).then(r => done(r.violations.map(v => [v.id, v.help,"
+            " v.nodes.map(n => n.target.join(' '))])), e => done([['error', String(e), []]]));"
+        )
         violations = self.driver.execute_async_script(script, {"rules": {"color-contrast": {"enabled": False}}})
-        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
-                                    {"features": [{"name": "prefers-contrast", "value": "more"}]})
+        self.driver.execute_cdp_cmd(
+            "Emulation.setEmulatedMedia", {"features": [{"name": "prefers-contrast", "value": "more"}]}
+        )
         try:
             violations += self.driver.execute_async_script(script, {"runOnly": ["color-contrast"]})
         finally:
@@ -408,41 +456,101 @@ class PageTest(PageTestCase):
         # The service worker has kept the page's files and took the page over.
         self.driver.execute_async_script("navigator.serviceWorker.ready.then(() => arguments[0]())")
         self.wait(lambda: self.js("return navigator.serviceWorker.controller !== null"))
+        # It keeps every file of the page's folder, each file the build adds
+        # included, but itself.
+        folder = pathlib.Path(ARGS.page)
+        worker = (folder / "service-worker.js").read_text(encoding="utf-8")
+        kept = re.findall(r"^    '([^']+)',$", worker[worker.index("const kFiles = [") :], re.MULTILINE)
+        files = {str(path.relative_to(folder)) for path in folder.rglob("*") if path.is_file()}
+        self.assertEqual(sorted(kept), sorted(files - {"service-worker.js"} | {"./"}))
         errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
         self.assertEqual(errors.get("installabilityErrors"), [])
         self.driver.execute_cdp_cmd("Network.enable", {})
-        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
-            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        self.driver.execute_cdp_cmd(
+            "Network.emulateNetworkConditions",
+            {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1},
+        )
         try:
             self.open_page()
             self.type_entry("0,3")
             self.control("Button1").click()
             self.wait_for_results(RESULTS_0_3)
         finally:
-            self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
-                "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+            self.driver.execute_cdp_cmd(
+                "Network.emulateNetworkConditions",
+                {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1},
+            )
+
+    def test_every_control_as_the_window_describes_it(self):
+        # Each control as the browser draws it, at start (the empty result
+        # boxes shown): its rectangle in the window, its caption, its font
+        # and its colours (the window's own: no more contrast asked for).
+        description = window_description()
+        drawn = self.js(
+            """
+            const form = document.getElementById('Form1').getBoundingClientRect();
+            return arguments[0].map(name => {
+                const control = document.getElementById(name);
+                const box = control.getBoundingClientRect();
+                const style = getComputedStyle(control);
+                const shown = control.querySelector('[aria-hidden]') || control;
+                return {rect: [box.left - form.left, box.top - form.top, box.width, box.height],
+                        caption: control instanceof HTMLInputElement ? '' : shown.textContent,
+                        size: style.fontSize, weight: style.fontWeight, style: style.fontStyle,
+                        decoration: style.textDecorationLine, text: style.color, background: style.backgroundColor};
+            });""",
+            [control["name"] for control in description["controls"]],
+        )
+
+        def rgb(colour):
+            return "rgb({}, {}, {})".format(*description["palette"][colour])
+
+        for control, seen in zip(description["controls"], drawn):
+            with self.subTest(control=control["name"]):
+                size, *styles = control["font"]
+                self.assertEqual(seen["rect"], control["rect"])
+                self.assertEqual(seen["caption"], control.get("caption", ""))
+                self.assertEqual(seen["size"], f"{size}px")
+                self.assertEqual(seen["weight"], "700" if "bold" in styles else "400")
+                self.assertEqual(seen["style"], "italic" if "italic" in styles else "normal")
+                self.assertEqual(seen["decoration"], "underline" if "underline" in styles else "none")
+                self.assertEqual(seen["text"], rgb(control["text"]))
+                if "background" in control:
+                    self.assertEqual(seen["background"], rgb(control["background"]))
+        self.assertEqual(
+            self.js(
+                "const r = document.getElementById('Form1').getBoundingClientRect();" " return [r.width, r.height]"
+            ),
+            description["clientSize"],
+        )
+        self.assertEqual(self.driver.title, description["caption"])
 
     def test_phone_shows_the_whole_window(self):
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": 360, "height": 640, "deviceScaleFactor": 3, "mobile": True})
+        self.driver.execute_cdp_cmd(
+            "Emulation.setDeviceMetricsOverride", {"width": 360, "height": 640, "deviceScaleFactor": 3, "mobile": True}
+        )
         try:
             self.open_page()
             self.type_entry("0,3")
             self.control("Button1").click()
             self.wait_for_results(RESULTS_0_3)
-            seen = self.js("const r = document.getElementById('Form1').getBoundingClientRect();"
-                           "const d = document.documentElement;"
-                           "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight,"
-                           " d.scrollWidth, d.clientWidth]")
+            seen = self.js(
+                "const r = document.getElementById('Form1').getBoundingClientRect();"
+                "const d = document.documentElement;"
+                "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight,"
+                " d.scrollWidth, d.clientWidth]"
+            )
             left, top, right, bottom, width, height, scroll_width, client_width = seen
             self.assertGreaterEqual(min(left, top), 0)
             self.assertLessEqual(right, width)
             self.assertLessEqual(bottom, height)
             self.assertLessEqual(scroll_width, client_width, "no sideways scrolling")
             # Every control lies inside the screen.
-            outside = self.js("return [...document.querySelectorAll('#Form1 .label, #Form1 input, #Form1 button')]"
-                              ".filter(e => { const r = e.getBoundingClientRect();"
-                              " return r.right > innerWidth || r.bottom > innerHeight; }).map(e => e.id)")
+            outside = self.js(
+                "return [...document.querySelectorAll('#Form1 .label, #Form1 input, #Form1 button')]"
+                ".filter(e => { const r = e.getBoundingClientRect();"
+                " return r.right > innerWidth || r.bottom > innerHeight; }).map(e => e.id)"
+            )
             self.assertEqual(outside, [])
             if ARGS.screenshots:
                 self.driver.save_screenshot(str(pathlib.Path(ARGS.screenshots) / "phone.png"))

@@ -24,10 +24,12 @@ window.addEventListener('load', () => {
     script.onload = () => {
         createProgram({
             // Byte by byte: emscripten's console output would decode them.
-            preRun: [(module) => module.FS.init(null, (byte) => {
-                if (byte !== null)
-                    bytes.push(byte & 0xff);
-            }, null)],
+            preRun: [(module) => module.FS.init(null,
+                         (byte) => {
+                             if (byte !== null)
+                                 bytes.push(byte & 0xff);
+                         },
+                         null)],
             // The program's end, after its output has been flushed.
             onExit: () => {
                 let binary = '';

@@ -10,8 +10,8 @@ and drives the installed program with xdotool: the title, a press by Space,
 Enter and a click, each result read back through the clipboard as a user
 copies it, the error box and its text, a long press that leaves the window
 answering, Esci and Alt+F4 with exit code 0, the decimal separator of the
-regional settings (Italian, English, and a change while the program runs),
-the window whole at 200 %; then the installer run again over itself, the
+regional settings (Italian's comma in the other tests, English's point), the
+window whole at 200 %; then the installer run again over itself, the
 uninstaller refusing while the program runs, and a silent uninstall that
 leaves no file, shortcut or registry key behind.
 
@@ -37,8 +37,19 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 
 from xping import Pinger, clipboard_text  # noqa: E402
-from xsession import (BUTTON1, BUTTON2, EDIT1, RESULT_BOXES, STEP_TIMEOUT, TITLE, Failure, Program,  # noqa: E402
-                      SessionTest, run_tests, wait_for)
+from xsession import (
+    BUTTON1,
+    BUTTON2,
+    EDIT1,
+    RESULT_BOXES,
+    STEP_TIMEOUT,
+    TITLE,
+    Failure,
+    Program,  # noqa: E402
+    SessionTest,
+    run_tests,
+    wait_for,
+)
 
 WHOLE_RUN_TIMEOUT = 900
 # The installer; run_tests sets it from the command line.
@@ -56,10 +67,15 @@ RESULTS = ("3,33333", "18,88889", "7,77778")
 # What a screen reader says after a press at p = 0,3, as on Linux.
 ANNOUNCEMENT = "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"
 # What the window is for, in words, as on Linux.
-PURPOSE = ("Valor medio M di X delle prove da effettuare perché si verifichi un evento di probabilità p. "
-           "Attenzione, 0 minore di p minore di 1")
+PURPOSE = (
+    "Valor medio M di X delle prove da effettuare perché si verifichi un evento di probabilità p. "
+    "Attenzione, 0 minore di p minore di 1"
+)
 
-# UI Automation's numbers, as Windows' headers have them.
+# UI Automation's numbers, as the Windows SDK's UI Automation headers name
+# them: UIA_WindowControlTypeId, NotificationKind_Other and
+# NotificationProcessing_ImportantMostRecent (uia_ids.h has the property
+# numbers the UI Automation tools read).
 UIA_WINDOW = 50032
 NOTIFICATION_KIND_OTHER = 4
 NOTIFICATION_PROCESSING_IMPORTANT_MOST_RECENT = 1
@@ -69,12 +85,12 @@ STANDIN_OVERRIDES = "mscoree,mshtml=;uiautomationcore=n"
 
 
 def unescaped(field):
-    r"""A field of the UI Automation tools' lines, where \\ \n \t stand for
-    a backslash, a new line and a tab."""
+    r"""A field of the UI Automation tools' lines, where \\ \n \r \t stand
+    for a backslash, a line feed, a carriage return and a tab."""
     out, chars = [], iter(field)
     for char in chars:
         if char == "\\":
-            char = {"n": "\n", "t": "\t"}.get(next(chars, ""), "\\")
+            char = {"n": "\n", "r": "\r", "t": "\t"}.get(next(chars, ""), "\\")
         out.append(char)
     return "".join(out)
 
@@ -91,8 +107,15 @@ class WineProgram(Program):
     """One run of the installed program under wine, and its main window."""
 
     def __init__(self, test, log_name, locale="it_IT.UTF-8", extra_env=None):
-        super().__init__(test.session, test.executable, log_name, locale, dict(test.wine_env, **(extra_env or {})),
-                         launcher=(str(WINE_DIR / "wine64"),), start_timeout=START_TIMEOUT)
+        super().__init__(
+            test.session,
+            test.executable,
+            log_name,
+            locale,
+            dict(test.wine_env, **(extra_env or {})),
+            launcher=(str(WINE_DIR / "wine64"),),
+            start_timeout=START_TIMEOUT,
+        )
         # The desktop's scale: controls stand at their places times it.
         self.scale = 1
 
@@ -117,9 +140,13 @@ class WineProgram(Program):
         before = clipboard_text(self.session.env["DISPLAY"])
         self.click(rect)
         self.session.run("xdotool", "key", "--delay", "100", "ctrl+a", "ctrl+c")
-        return wait_for("the copied text", STEP_TIMEOUT,
-                        lambda: (lambda text: text if text and text != before else None)(
-                            clipboard_text(self.session.env["DISPLAY"])))
+        return wait_for(
+            "the copied text",
+            STEP_TIMEOUT,
+            lambda: (lambda text: text if text and text != before else None)(
+                clipboard_text(self.session.env["DISPLAY"])
+            ),
+        )
 
     def enter(self, entry):
         """Types p afresh into the entry."""
@@ -161,8 +188,15 @@ class InstalledProgramTest(SessionTest):
                 cls.profile = prefix / "drive_c" / "users" / user / "AppData"
             cls.install_dir = cls.profile / "Local" / "Programs" / "varianza"
             cls.executable = cls.install_dir / "varianza.exe"
-            cls.shortcut = (cls.profile / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
-                            / "Speranza matematica e varianza.lnk")
+            cls.shortcut = (
+                cls.profile
+                / "Roaming"
+                / "Microsoft"
+                / "Windows"
+                / "Start Menu"
+                / "Programs"
+                / "Speranza matematica e varianza.lnk"
+            )
             code = cls.wine(str(BINARY), "/S")
             if code != 0:
                 raise Failure(f"the silent install ended with {code}")
@@ -176,8 +210,7 @@ class InstalledProgramTest(SessionTest):
         """Runs a Windows program to its end, and every process it started;
         returns its exit code."""
         env = dict(cls.session.env, **cls.wine_env, LANG=locale, LC_ALL=locale)
-        done = subprocess.run([str(WINE_DIR / "wine64"), *command], env=env, capture_output=True,
-                              timeout=WINE_TIMEOUT)
+        done = subprocess.run([str(WINE_DIR / "wine64"), *command], env=env, capture_output=True, timeout=WINE_TIMEOUT)
         subprocess.run([str(WINE_DIR / "wineserver"), "-w"], env=env, timeout=WINE_TIMEOUT)
         return done.returncode
 
@@ -192,20 +225,48 @@ class InstalledProgramTest(SessionTest):
         self.require_uia_tools()
         env = dict(self.session.env, **self.wine_env)
         try:
-            done = subprocess.run([str(WINE_DIR / "wine64"), str(self.uia_client), command, title], env=env,
-                                  capture_output=True, timeout=WINE_TIMEOUT)
+            done = subprocess.run(
+                [str(WINE_DIR / "wine64"), str(self.uia_client), command, title],
+                env=env,
+                capture_output=True,
+                timeout=WINE_TIMEOUT,
+            )
         except subprocess.TimeoutExpired as expired:
             raise Failure(f"uia_client {command} did not end: " + (expired.stdout or b"").decode(errors="replace"))
         if done.returncode != 0:
-            raise Failure(f"uia_client {command} ended with {done.returncode}: "
-                          + done.stderr.decode(errors="replace") + "\n" + done.stdout.decode(errors="replace"))
+            raise Failure(
+                f"uia_client {command} ended with {done.returncode}: "
+                + done.stderr.decode(errors="replace")
+                + "\n"
+                + done.stdout.decode(errors="replace")
+            )
         return Element(done.stdout.decode().rstrip("\n")) if command == "element" else None
+
+    def error_boxes(self):
+        """The shown windows captioned with the program's title: its error
+        boxes."""
+        return self.session.run("xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split()
+
+    def wait_for_error_box(self):
+        """The error box's window, once it shows."""
+        return wait_for("the error box", STEP_TIMEOUT, self.error_boxes)
+
+    def close_error_box(self):
+        """Return, as a person closes the box, and the box gone."""
+        self.session.run("xdotool", "key", "Return")
+        wait_for("the error box gone", STEP_TIMEOUT, lambda: not self.error_boxes())
 
     @classmethod
     def registry(cls, key):
         env = dict(cls.session.env, **cls.wine_env)
-        done = subprocess.run([str(WINE_DIR / "wine64"), "reg", "query", key], env=env, capture_output=True,
-                              text=True, errors="replace", timeout=WINE_TIMEOUT)
+        done = subprocess.run(
+            [str(WINE_DIR / "wine64"), "reg", "query", key],
+            env=env,
+            capture_output=True,
+            text=True,
+            errors="replace",
+            timeout=WINE_TIMEOUT,
+        )
         return done.stdout if done.returncode == 0 else None
 
     def test_1_installed_for_the_user(self):
@@ -224,11 +285,18 @@ class InstalledProgramTest(SessionTest):
         env = dict(self.session.env, **self.wine_env)
         # The installer's name carries the version: varianza-<version>-win64.exe.
         version = BINARY.name.removeprefix("varianza-").removesuffix("-win64.exe")
-        for argument, code, stdout, stderr in (("--version", 0, f"varianza {version}\n", ""),
-                                                ("--colore", 2, "", "varianza: Opzione sconosciuta 'colore'.")):
+        for argument, code, stdout, stderr in (
+            ("--version", 0, f"varianza {version}\n", ""),
+            ("--colore", 2, "", "varianza: Opzione sconosciuta 'colore'."),
+        ):
             with self.subTest(argument=argument):
-                done = subprocess.run([str(WINE_DIR / "wine64"), str(self.executable), argument], env=env,
-                                      capture_output=True, text=True, timeout=WINE_TIMEOUT)
+                done = subprocess.run(
+                    [str(WINE_DIR / "wine64"), str(self.executable), argument],
+                    env=env,
+                    capture_output=True,
+                    text=True,
+                    timeout=WINE_TIMEOUT,
+                )
                 self.assertEqual(done.returncode, code)
                 self.assertEqual(done.stdout, stdout)
                 self.assertTrue(done.stderr.startswith(stderr), done.stderr)
@@ -266,20 +334,32 @@ class InstalledProgramTest(SessionTest):
         shutil.copyfile(self.system_uia, wine_own)
         self.addCleanup(shutil.copyfile, wine_own, self.system_uia)
         shutil.copyfile(self.standin, self.system_uia)
-        program = WineProgram(self, "heard.log", extra_env={
-            "WINEDLLOVERRIDES": STANDIN_OVERRIDES, "UIA_STANDIN_RECORD": "Z:" + str(record).replace("/", "\\")})
+        program = WineProgram(
+            self,
+            "heard.log",
+            extra_env={
+                "WINEDLLOVERRIDES": STANDIN_OVERRIDES,
+                "UIA_STANDIN_RECORD": "Z:" + str(record).replace("/", "\\"),
+            },
+        )
 
         def notifications():
             if not record.exists():
                 return []
-            lines = [line.split("\t") for line in record.read_text(encoding="utf-8").splitlines()]
+            # Lines end in "\n" alone: any other line end in a text is escaped.
+            lines = [line.split("\t") for line in record.read_bytes().decode("utf-8").split("\n") if line]
             return [tuple(unescaped(f) for f in line[1:]) for line in lines if line[0] == "notification"]
 
         # Qt raises nothing until a client has asked the window for its
         # root, as a screen reader does when it starts.
         self.uia("root", TITLE)
-        heard = (str(NOTIFICATION_KIND_OTHER), str(NOTIFICATION_PROCESSING_IMPORTANT_MOST_RECENT), str(UIA_WINDOW),
-                 TITLE, ANNOUNCEMENT)
+        heard = (
+            str(NOTIFICATION_KIND_OTHER),
+            str(NOTIFICATION_PROCESSING_IMPORTANT_MOST_RECENT),
+            str(UIA_WINDOW),
+            TITLE,
+            ANNOUNCEMENT,
+        )
         for count, how in enumerate(("space", "Return", "click"), start=1):
             with self.subTest(how=how):
                 self.press_0_3(program, how)
@@ -292,11 +372,8 @@ class InstalledProgramTest(SessionTest):
         # A press that ends in the error box announces nothing.
         program.enter("0.5")
         program.click(BUTTON1)
-        wait_for("the error box", STEP_TIMEOUT, lambda: self.session.run(
-            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
-        self.session.run("xdotool", "key", "Return")
-        wait_for("the error box gone", STEP_TIMEOUT, lambda: not self.session.run(
-            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
+        self.wait_for_error_box()
+        self.close_error_box()
         self.assertEqual(len(notifications()), 3)
         program.key("alt+F4")
         self.assertEqual(program.wait_for_exit("Alt+F4"), 0)
@@ -306,15 +383,12 @@ class InstalledProgramTest(SessionTest):
         program = WineProgram(self, "error.log")
         program.enter("0.5")
         program.click(BUTTON1)
-        box = wait_for("the error box", STEP_TIMEOUT, lambda: self.session.run(
-            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
+        box = self.wait_for_error_box()
         # Qt's message box copies its caption and text with Ctrl+C.
         self.session.run("xdotool", "windowactivate", "--sync", box[0], "key", "ctrl+c")
         copied = wait_for("the error box's text", STEP_TIMEOUT, lambda: clipboard_text(self.session.env["DISPLAY"]))
         self.assertIn("'0.5' is not a valid floating point value.", copied)
-        self.session.run("xdotool", "key", "Return")
-        wait_for("the error box gone", STEP_TIMEOUT, lambda: not self.session.run(
-            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
+        self.close_error_box()
         program.key("alt+F4")
         self.assertEqual(program.wait_for_exit("Alt+F4"), 0)
 
@@ -330,14 +404,11 @@ class InstalledProgramTest(SessionTest):
         self.assertEqual(window.description, PURPOSE)
         program.enter("0.5")
         program.click(BUTTON1)
-        wait_for("the error box", STEP_TIMEOUT, lambda: self.session.run(
-            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
+        self.wait_for_error_box()
         box = self.uia("element", "Varianza")
         self.assertEqual((box.control_type, box.focused, box.name), (UIA_WINDOW, True, "Varianza"))
         self.assertFalse(self.uia("element", TITLE).focused)
-        self.session.run("xdotool", "key", "Return")
-        wait_for("the error box gone", STEP_TIMEOUT, lambda: not self.session.run(
-            "xdotool", "search", "--onlyvisible", "--name", "^Varianza$", check=False).split())
+        self.close_error_box()
         program.key("alt+F4")
         self.assertEqual(program.wait_for_exit("Alt+F4"), 0)
 
@@ -348,9 +419,11 @@ class InstalledProgramTest(SessionTest):
         pinger.start()
         try:
             program.click(BUTTON1)
-            text = wait_for("the long press's result", LONG_PRESS_TIMEOUT,
-                            lambda: (lambda t: t if t and t.startswith("3333") else None)(
-                                program.copied(RESULT_BOXES["Edit2"])))
+            text = wait_for(
+                "the long press's result",
+                LONG_PRESS_TIMEOUT,
+                lambda: (lambda t: t if t and t.startswith("3333") else None)(program.copied(RESULT_BOXES["Edit2"])),
+            )
         finally:
             pinger.stop()
             pinger.join(timeout=STEP_TIMEOUT)
@@ -375,14 +448,17 @@ class InstalledProgramTest(SessionTest):
         program.key("alt+F4")
         self.assertEqual(program.wait_for_exit("Alt+F4"), 0)
         # The desktop's scale, as Windows keeps it: 192 dots per inch.
-        self.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", "192",
-                  "/f")
+        self.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", "192", "/f")
         try:
             program = WineProgram(self, "dpi200.log")
             # Twice as wide; as high as twice the page, less what the frame
             # Windows counts inside the outer size takes at each scale.
-            wait_for("the window at twice its width", STEP_TIMEOUT,
-                     lambda: program.client_size()[0] == 2 * width, program.client_size)
+            wait_for(
+                "the window at twice its width",
+                STEP_TIMEOUT,
+                lambda: program.client_size()[0] == 2 * width,
+                program.client_size,
+            )
             self.assertGreaterEqual(program.client_size()[1], 2 * height - 4)
             # Every control where twice its place puts it, and working.
             program.scale = 2
@@ -399,8 +475,12 @@ class InstalledProgramTest(SessionTest):
         self.assertTrue(self.executable.is_file())
         program = WineProgram(self, "running.log")
         env = dict(self.session.env, **self.wine_env)
-        uninstall = subprocess.run([str(WINE_DIR / "wine64"), str(self.install_dir / "Uninstall.exe"), "/S",
-                                    f"_?={self.install_dir}"], env=env, capture_output=True, timeout=WINE_TIMEOUT)
+        uninstall = subprocess.run(
+            [str(WINE_DIR / "wine64"), str(self.install_dir / "Uninstall.exe"), "/S", f"_?={self.install_dir}"],
+            env=env,
+            capture_output=True,
+            timeout=WINE_TIMEOUT,
+        )
         self.assertEqual(uninstall.returncode, 2)
         self.assertTrue(self.executable.is_file())
         self.assertIsNotNone(self.registry(UNINSTALL_KEY))
@@ -409,8 +489,12 @@ class InstalledProgramTest(SessionTest):
 
     def test_8_uninstalled_silently_leaving_nothing(self):
         self.assertEqual(self.wine(str(self.install_dir / "Uninstall.exe"), "/S"), 0)
-        wait_for("the uninstaller done", WINE_TIMEOUT, lambda: not self.install_dir.exists(),
-                 lambda: sorted(p.name for p in self.install_dir.iterdir()))
+        wait_for(
+            "the uninstaller done",
+            WINE_TIMEOUT,
+            lambda: not self.install_dir.exists(),
+            lambda: sorted(p.name for p in self.install_dir.iterdir()),
+        )
         self.assertFalse(self.shortcut.exists())
         self.assertIsNone(self.registry(UNINSTALL_KEY))
         left = [str(path) for path in self.profile.parent.rglob("*") if "varianza" in path.name.lower()]

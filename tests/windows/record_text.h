@@ -1,9 +1,10 @@
 #pragma once
 
 // How the UI Automation client and the stand-in library write what they
-// read or record: UTF-8 text, one record a line, fields split by tabs. A
-// backslash, a line end or a tab inside a text is escaped, so a field is
-// one field whatever it holds; installed_e2e.py undoes the escapes.
+// read or record: UTF-8 text, one record a line ending in '\n', fields split
+// by tabs. A backslash, a line end ('\n' or '\r') or a tab inside a text is
+// escaped, so a field is one field whatever it holds; installed_e2e.py
+// splits the lines at '\n' alone and undoes the escapes.
 
 #include <windows.h>
 
@@ -29,6 +30,8 @@ inline std::string escaped(const std::string &text)
             out += "\\\\";
         else if (c == '\n')
             out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
         else if (c == '\t')
             out += "\\t";
         else

@@ -18,6 +18,7 @@
 // mingw-w64 has no import library for uiautomationcore and declares them
 // only in part.
 #include "record_text.h"
+#include "uia_ids.h"
 
 #include <windows.h>
 
@@ -36,10 +37,10 @@ using varianza::test::utf8;
 using Node = HANDLE;
 
 constexpr LPARAM kRootObjectId = -25;
-constexpr int kControlTypeProperty = 30003;
-constexpr int kNameProperty = 30005;
-constexpr int kHasKeyboardFocusProperty = 30008;
-constexpr int kFullDescriptionProperty = 30159;
+using varianza::test::kControlTypeProperty;
+using varianza::test::kFullDescriptionProperty;
+using varianza::test::kHasKeyboardFocusProperty;
+using varianza::test::kNameProperty;
 
 using NodeFromHandle = HRESULT(WINAPI *)(HWND, Node *);
 using GetPropertyValue = HRESULT(WINAPI *)(Node, int, VARIANT *);

@@ -24,6 +24,7 @@
 // library from the file in the system directory, so the stand-in lies there
 // only while a test needs it, and windows are read in runs without it.
 #include "record_text.h"
+#include "uia_ids.h"
 
 #include <windows.h>
 
@@ -34,8 +35,8 @@
 
 namespace {
 
-constexpr PROPERTYID kControlTypeProperty = 30003;
-constexpr PROPERTYID kNameProperty = 30005;
+using varianza::test::kControlTypeProperty;
+using varianza::test::kNameProperty;
 
 std::string utf8(BSTR text)
 {

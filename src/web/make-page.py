@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Makes the page's window from the window's description (src/window.json),
+which the desktop's window is made from too:
+
+    make-page.py DESCRIPTION SOURCES FOLDER
+
+writes into FOLDER index.html (SOURCES/index.html with the window's
+controls in place of its line "<!-- controls -->", the labels that say what
+the window is for in place of "@purpose@" and the window's caption in place
+of "@caption@"), varianza.webmanifest (its name the caption), window.css (each control's place,
+size, font and colours, and the palette) and window.js (the description as
+a module, for the page's script). Every caption is written once, visible;
+the page's script gives each its words at start (spoken.js).
+"""
+
+import html
+import json
+import pathlib
+import sys
+
+# Liberation Sans's line spacing, (ascent + descent + line gap) / em =
+# (1854 + 434 + 67) / 2048: a line of a label or a box is as high as the
+# desktop's font gives it.
+LINE_SPACING = 2355 / 2048
+
+
+def control_markup(control, label_for):
+    name = control["name"]
+    kind = control["kind"]
+    if kind == "label":
+        caption = html.escape(control["caption"], quote=False)
+        # The caption as shown, hidden from assistive technology, which reads
+        # its words in the span after it.
+        inner = f'<span aria-hidden="true">{caption}</span><span class="spoken"></span>'
+        if control.get("heading"):
+            return f'<h1 id="{name}" class="label">{inner}</h1>'
+        if name in label_for:
+            return f'<label id="{name}" class="label" for="{label_for[name]}">{inner}</label>'
+        return f'<div id="{name}" class="label">{inner}</div>'
+    if kind == "entry":
+        return (
+            f'<input id="{name}" class="edit" type="text" autocomplete="off" autocapitalize="off"'
+            ' spellcheck="false" inputmode="decimal">'
+        )
+    if kind == "result":
+        # EditN is described by ExplanationN, what its result means in words.
+        explanation = "Explanation" + name.removeprefix("Edit")
+        return (
+            f'<input id="{name}" class="edit result" type="text" aria-describedby="{explanation}"'
+            ' autocomplete="off" spellcheck="false">'
+        )
+    if kind == "button":
+        return f'<button id="{name}" type="button">{html.escape(control["caption"], quote=False)}</button>'
+    sys.exit(f"make-page.py: {name} is of no kind the window has: {kind}")
+
+
+def control_style(control):
+    left, top, width, height = control["rect"]
+    size, *styles = control["font"]
+    rules = [f"left: {left}px", f"top: {top}px", f"width: {width}px", f"height: {height}px", f"font-size: {size}px"]
+    if control["kind"] != "button":
+        rules.append(f"line-height: {round(size * LINE_SPACING)}px")
+    rules += [
+        f"font-weight: {'bold' if 'bold' in styles else 'normal'}",
+        f"font-style: {'italic' if 'italic' in styles else 'normal'}",
+        f"text-decoration: {'underline' if 'underline' in styles else 'none'}",
+        f"color: var(--{control['text']})",
+    ]
+    if "background" in control:
+        rules.append(f"background: var(--{control['background']})")
+    # Two ids: above any rule of varianza.css for the control's kind.
+    return f"#Form1 #{control['name']} {{ {'; '.join(rules)}; }}"
+
+
+def main():
+    description_path, sources, folder = sys.argv[1:]
+    sources = pathlib.Path(sources)
+    description = json.loads(pathlib.Path(description_path).read_text(encoding="utf-8"))
+    folder = pathlib.Path(folder)
+    controls = {control["name"]: control for control in description["controls"]}
+    if sorted(description["readingOrder"]) != sorted(controls):
+        sys.exit("make-page.py: the reading order does not hold every control once")
+    label_for = {control["labelledBy"]: control["name"] for control in controls.values() if "labelledBy" in control}
+
+    caption = description["caption"]
+    template = (sources / "index.html").read_text(encoding="utf-8")
+    markup = "\n".join(control_markup(controls[name], label_for) for name in description["readingOrder"])
+    page = (
+        template.replace("<!-- controls -->", markup)
+        .replace("@purpose@", " ".join(description["purpose"]))
+        .replace("@caption@", html.escape(caption))
+    )
+    write(folder / "index.html", page)
+    manifest = (sources / "varianza.webmanifest").read_text(encoding="utf-8")
+    write(folder / "varianza.webmanifest", manifest.replace("@caption@", caption))
+
+    width, height = description["clientSize"]
+    palette = "\n".join(
+        [f"    --client-width: {width}px;", f"    --client-height: {height}px;"]
+        + [f"    --{name}: #{r:02x}{g:02x}{b:02x};" for name, (r, g, b) in description["palette"].items()]
+    )
+    styles = "\n".join(control_style(control) for control in description["controls"])
+    write(
+        folder / "window.css",
+        "/* Made by the build from src/window.json (src/web/make-page.py): the window's\n"
+        "   client area and palette, and each control's place, size, font and\n"
+        "   colours. */\n\n"
+        f":root {{\n{palette}\n}}\n\n{styles}\n",
+    )
+
+    shown = {key: value for key, value in description.items() if key != "about"}
+    write(
+        folder / "window.js",
+        "// Made by the build from src/window.json (src/web/make-page.py): the window's\n"
+        "// description, as the page's script reads it.\n"
+        f"export const kWindow = {json.dumps(shown, ensure_ascii=False)};\n",
+    )
+
+
+def write(path, text):
+    path.write_text(text, encoding="utf-8")
+
+
+if __name__ == "__main__":
+    main()
