@@ -70,6 +70,11 @@ export function setResultText(index, text) {
     updateTooltip(index);
 }
 
+// What a result box's text means, as the press last wrote it.
+export function resultExplanation(index) {
+    return explanations[index];
+}
+
 export function setResultExplanation(index, text) {
     explanations[index] = text;
     $(`Explanation${index + 2}`).textContent = spokenForm(text);

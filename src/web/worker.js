@@ -14,6 +14,10 @@ self.postWindowOperation = (operation, box, text) => {
 };
 
 const core = createVarianzaCore();
+// A core that cannot be loaded is said at once, before any press asks for it.
+core.catch((error) => {
+    self.postMessage({type: 'failed', stage: 'load', message: String(error)});
+});
 
 // The desktop's rule: the language's separator when it is one Latin-1
 // character the number syntax does not use, else '.'.
@@ -29,7 +33,12 @@ function separatorFor(instance, text) {
 let queue = Promise.resolve();
 self.onmessage = (event) => {
     const {entry, separatorText} = event.data;
-    queue = queue.then(() => core).then((instance) => {
+    queue = queue.then(() => core.catch((error) => {
+        self.postMessage({type: 'failed', stage: 'load', message: String(error)});
+        return null;
+    })).then((instance) => {
+        if (instance === null)
+            return;
         const buffer = instance._malloc(Math.max(entry.length, 1));
         try {
             instance.HEAPU8.set(entry, buffer);
@@ -38,9 +47,9 @@ self.onmessage = (event) => {
             instance._free(buffer);
         }
     }).catch((error) => {
-        // The core could not be loaded, or stopped inside (a trap, no memory
-        // left): the page says it in the error box, as any error.
-        self.postMessage({type: 'failed', message: String(error)});
+        // The core stopped inside (a trap, no memory left): the page says it
+        // in the error box, as any error.
+        self.postMessage({type: 'failed', stage: 'press', message: String(error)});
     }).then(() => {
         self.postMessage({type: 'done'});
     });
