@@ -13,6 +13,19 @@ self.postWindowOperation = (operation, box, text) => {
     self.postMessage({type: 'operation', operation, box, text});
 };
 
+// Called by the core a few hundred times a press with the terms summed and
+// the terms it expects to sum (core.cpp); passed on to the page at most ten
+// times a second.
+const kProgressSpacing = 100;
+let lastProgress = -Infinity;
+self.postPressProgress = (done, expected) => {
+    const now = performance.now();
+    if (now - lastProgress < kProgressSpacing)
+        return;
+    lastProgress = now;
+    self.postMessage({type: 'progress', done, expected});
+};
+
 const core = createVarianzaCore();
 // A core that cannot be loaded is said at once, before any press asks for it.
 core.catch((error) => {

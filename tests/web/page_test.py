@@ -755,6 +755,14 @@ class LoadFaultTest(PageTestCase):
                         else:
                             (folder / name).write_bytes(b"\x00\x61\x73\x6d broken (")
                     self.driver.get(self.serve_copy(change))
+                    if name == "loading.js":
+                        # It speaks only for modules that did not start:
+                        # without it the window works.
+                        self.wait(lambda: self.focused() == "Edit1")
+                        self.type_entry("0,3")
+                        self.control("Button1").click()
+                        self.wait_for_results(RESULTS_0_3)
+                        continue
                     self.wait(lambda: self.error_box() is not None, message="the error box")
                     self.assertEqual(self.error_box(), ["Varianza", LOAD_FAULT])
                     self.assertEqual(self.focused(), "ErrorOk")
