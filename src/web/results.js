@@ -59,6 +59,11 @@ function fitResult(box) {
     }
     box.style.fontSize = `${size}px`;
     box.style.width = `${Math.min(Math.max(width, laidOut), widest)}px`;
+    // An engine whose box keeps a pixel or two beside its text (WebKit)
+    // would clip the last one: the box takes what it lacks.
+    const lacking = box.scrollWidth - box.clientWidth;
+    if (lacking > 0 && width > laidOut)
+        box.style.width = `${Math.min(box.offsetWidth + lacking, widest)}px`;
 }
 
 export function setResultText(index, text) {
