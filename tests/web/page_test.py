@@ -613,7 +613,12 @@ class HeldInputTest(PageTestCase):
         self.start_long_press()
         self.wait(lambda: not self.busy(), timeout=300)
         after = {}
-        for name, steps in HELD_SEQUENCES:
+        sequences = HELD_SEQUENCES
+        if ARGS.engine == "webkit":
+            # WebKitGTK's driver sends Tab with Shift held as the key
+            # "Unidentified", which the page cannot tell from any other key.
+            sequences = [(name, steps) for name, steps in sequences if name != "Shift+Tab, 7"]
+        for name, steps in sequences:
             self.js("const e = document.getElementById('Edit1'); e.value = arguments[0];"
                     " e.setSelectionRange(e.value.length, e.value.length);"
                     " ['Edit2', 'Edit3', 'Edit4'].forEach(id => document.getElementById(id).hidden = false);"
@@ -621,7 +626,7 @@ class HeldInputTest(PageTestCase):
             self.perform(steps)
             self.wait(lambda: not self.busy(), timeout=300)
             after[name] = self.state()
-        for name, steps in HELD_SEQUENCES:
+        for name, steps in sequences:
             with self.subTest(sequence=name):
                 self.start_long_press()
                 self.perform(steps)
