@@ -35,6 +35,11 @@ def content_security_policy():
     return f"{html.unescape(found.group(1))}; frame-ancestors 'none'"
 
 
+# Where the browser sends a report of each violation of the policy, when the
+# server collects them (the tests').
+REPORTS_PATH = "/policy-violation"
+
+
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {
         **http.server.SimpleHTTPRequestHandler.extensions_map,
@@ -44,15 +49,29 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".js": "text/javascript",
     }
 
-    def __init__(self, *args, policy, **kwargs):
+    def __init__(self, *args, policy, reports=None, **kwargs):
+        # reports: the list each report of a violation is appended to, or
+        # None where no reports are asked for.
         self.policy = policy
+        self.reports = reports
         super().__init__(*args, **kwargs)
 
     def end_headers(self):
-        self.send_header("Content-Security-Policy", self.policy)
+        policy = self.policy
+        if self.reports is not None:
+            policy += f"; report-uri {REPORTS_PATH}"
+        self.send_header("Content-Security-Policy", policy)
         self.send_header("X-Content-Type-Options", "nosniff")
         self.send_header("Cache-Control", "no-cache")
         super().end_headers()
+
+    def do_POST(self):  # noqa: N802 - the base class's name
+        if self.reports is None or self.path != REPORTS_PATH:
+            self.send_error(405)
+            return
+        self.reports.append(self.rfile.read(int(self.headers.get("Content-Length") or 0)).decode(errors="replace"))
+        self.send_response(204)
+        self.end_headers()
 
     def log_message(self, format, *args):  # noqa: A002 - the base class's name
         pass
@@ -66,13 +85,16 @@ class Server(http.server.ThreadingHTTPServer):
             super().handle_error(request, client_address)
 
 
-def make_server(folder, port):
-    return Server(("127.0.0.1", port), functools.partial(Handler, directory=folder, policy=content_security_policy()))
+def make_server(folder, port, reports=None):
+    handler = functools.partial(Handler, directory=folder, policy=content_security_policy(), reports=reports)
+    return Server(("127.0.0.1", port), handler)
 
 
-def serve(folder, port=0):
-    """Starts serving folder on a thread; returns the server and its address."""
-    server = make_server(folder, port)
+def serve(folder, port=0, reports=None):
+    """Starts serving folder on a thread; returns the server and its address.
+    reports: a list to which each report of a violation of the policy is
+    appended as the browser sent it, or None."""
+    server = make_server(folder, port, reports)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, f"http://127.0.0.1:{server.server_address[1]}/"
 

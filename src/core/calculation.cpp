@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace varianza {
 
@@ -90,12 +91,20 @@ PreparedPress preparePress(CalculationWindow &window, char separator)
     return {*p, separator};
 }
 
-ResultTriple computeResults(Extended p)
+ResultTriple computeResults(Extended p, const PressProgress &progress)
 {
+    // The estimate and the trace's spacing are made before the flags are
+    // cleared; the estimate only when someone follows the press.
+    SumTrace::Progress tell;
+    if (progress) {
+        const double expected = expectedTerms(p);
+        tell = [&progress, expected](std::int32_t k) { progress(k, expected); };
+    }
+    SumTrace trace = traceFor(p, std::move(tell));
     // Each group is checked as soon as it is done, so the error reported is
     // the one the first failing step raised.
     clearFpFlags();
-    Moments moments = bothMoments(p);
+    Moments moments = bothMoments(p, trace);
     settle(moments);
     checkStep();
 
@@ -107,9 +116,10 @@ ResultTriple computeResults(Extended p)
     checkStep();
 
     ResultTriple rounded {
-        RoundTo5(m), RoundTo5(m2), RoundTo5(variance), p, moments.meanX.passes, moments.meanX2.passes};
+        RoundTo5(m), RoundTo5(m2), RoundTo5(variance), p, moments.meanX.passes, moments.meanX2.passes, {}};
     settle(rounded);
     checkStep();
+    rounded.sums = {trace.points(), trace.meanXEnd(), trace.meanX2End()};
     return rounded;
 }
 
@@ -132,10 +142,10 @@ void showResults(CalculationWindow &window, const ResultTriple &results, char se
         window.setResultExplanation(kResultBoxes[i], explanations[i]);
 }
 
-void calculate(CalculationWindow &window, char separator)
+void calculate(CalculationWindow &window, char separator, const PressProgress &progress)
 {
     const PreparedPress press = preparePress(window, separator);
-    showResults(window, computeResults(press.p), press.separator);
+    showResults(window, computeResults(press.p, progress), press.separator);
 }
 
 } // namespace varianza

@@ -31,6 +31,8 @@
 #include "extended.h"
 #include "results.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -72,12 +74,19 @@ struct PreparedPress {
 // EProbabilityTooSmall; the entry keeps any replacement written before.
 PreparedPress preparePress(CalculationWindow &window, char separator);
 
-// Step 5 for an accepted p: the three results rounded to five decimals.
-// Reads nothing but its argument and the calling thread's floating-point
-// unit, so it may run on any thread whose floating-point mode is set.
-// Throws a floating-point error (and the series' own error for a p that
-// preparePress would have refused).
-ResultTriple computeResults(Extended p);
+// How far a press has come, told a few hundred times during its sums: the
+// terms summed so far (of MeanX2, the longer series, with MeanX's alongside
+// until it ends) and about how many there will be (expectedTerms in
+// moments.h, an estimate within a few terms; the count may pass it).
+using PressProgress = std::function<void(std::int32_t termsSummed, double termsExpected)>;
+
+// Step 5 for an accepted p: the three results rounded to five decimals,
+// with the running sums of the press. Reads nothing but its argument and
+// the calling thread's floating-point unit, so it may run on any thread
+// whose floating-point mode is set; progress, if given, is called on that
+// thread. Throws a floating-point error (and the series' own error for a p
+// that preparePress would have refused).
+ResultTriple computeResults(Extended p, const PressProgress &progress = {});
 
 // Step 6: makes the three boxes visible and writes the results' texts, then
 // their explanations.
@@ -89,8 +98,8 @@ std::string probabilityTooSmallMessage(char separator);
 // The message of the conversion error for an entry text.
 std::string conversionErrorMessage(std::string_view entry);
 
-// The whole press: showResults(window, computeResults(p), separator) after
-// preparePress(window, separator).
-void calculate(CalculationWindow &window, char separator);
+// The whole press: showResults(window, computeResults(p, progress),
+// separator) after preparePress(window, separator).
+void calculate(CalculationWindow &window, char separator, const PressProgress &progress = {});
 
 } // namespace varianza

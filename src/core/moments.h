@@ -46,6 +46,33 @@ using SeriesSum = series::Sum<Extended>;
 using Moments = series::Both<Extended>;
 Moments bothMoments(Extended p);
 
+// The running sums of a press (series::Trace): the bare sums of both series
+// at a few hundred term indices spread over the whole run, in the press's
+// own arithmetic, and a call at each of them with the term index reached.
+using SumTrace = series::Trace<Extended>;
+
+// A trace whose points are spaced for the run at p: its series need about
+// 2^5/p terms (20/p to 60/p), so the first spacing is the power of two near
+// 1/(8p), and the run ends with between 128 and 256 points (a few more or
+// fewer where the estimate is off by more than two). progress is called at
+// every point, from the thread that sums.
+SumTrace traceFor(Extended p, SumTrace::Progress progress = {});
+
+// Both moments as bothMoments(p) gives them, bit for bit, the trace taking
+// the running sums during the loop.
+Moments bothMoments(Extended p, SumTrace &trace);
+
+// About how many terms MeanX2 (the longer series) takes at p, for telling
+// how far a press has come: the solution of k^2 q^(k-1) = 1e-7 in double
+// arithmetic, which is only an estimate (within a few terms), never part of
+// a result. 1 for p >= 1.
+double expectedTerms(Extended p);
+
+// The nearest double (for drawing and estimates only; exact for the
+// values whose significand fits 53 bits). Raises no flag the press reads:
+// call it outside a press's arithmetic.
+double approximateDouble(Extended value);
+
 // Each moment on its own, taken from the same loop.
 Extended MeanX(Extended p);
 Extended MeanX2(Extended p);

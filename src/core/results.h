@@ -5,9 +5,11 @@
 // (calculation.h) and the explanation reads them (explanation.h).
 
 #include "extended.h"
+#include "moments.h"
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace varianza {
 
@@ -17,9 +19,18 @@ enum class ResultBox { MeanX, MeanX2, Variance };
 // results goes through.
 inline constexpr std::array<ResultBox, 3> kResultBoxes {ResultBox::MeanX, ResultBox::MeanX2, ResultBox::Variance};
 
+// The running sums a press took (moments.h, SumTrace): the bare sums of both
+// series at a few hundred term indices, and where each series ended with
+// its last bare sum. Multiplied by p they are the partial moments.
+struct RunningSums {
+    std::vector<SumTrace::Point> points;
+    SumTrace::End meanXEnd {};
+    SumTrace::End meanX2End {};
+};
+
 // The three rounded results, in the order of the boxes, and what they are
-// explained with: the p they were computed for and the loop passes of its
-// two sums.
+// explained with: the p they were computed for, the loop passes of its two
+// sums, and the sums as they ran.
 struct ResultTriple {
     Extended meanX;
     Extended meanX2;
@@ -27,6 +38,7 @@ struct ResultTriple {
     Extended p;
     std::int32_t meanXPasses;
     std::int32_t meanX2Passes;
+    RunningSums sums;
 };
 
 // The rounded result a box shows.

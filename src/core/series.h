@@ -20,14 +20,24 @@
 //   no checks;
 // - otherwise, and for every value the two above leave, the loop as written
 //   (sumAsWritten), which is also the reference the tests hold them to.
+//
+// A press looks into its running sums through a Trace: every way runs its
+// passes in stretches that end at the trace's next term index, where the
+// trace takes the two sums as they stand and says how far the press has
+// come. The passes themselves are the same passes; only the test that
+// already ends a stretch (the index, or the window) meets a nearer limit.
 
 #include "errors.h"
 #include "softextended.h"
 #include "x87series.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace varianza {
 namespace series {
@@ -42,6 +52,78 @@ template <typename Real, typename Index = std::int32_t>
 struct Both {
     Sum<Real, Index> meanX;
     Sum<Real, Index> meanX2;
+};
+
+// The running sums of a press at term indices spread evenly over the whole
+// run, whatever its length: the first kCapacity multiples of a spacing;
+// when they are full, every second one is dropped and the spacing doubles,
+// so that a run of any length keeps between kCapacity/2 and kCapacity
+// points, a few hundred. The sums are the loop's own bare sums (before the
+// multiplication by p) after the term of that index; MeanX's stays at its
+// last value once it has ended. At each point the trace also tells whoever
+// follows the press how far it has come (progress), in terms summed.
+template <typename Real, typename Index = std::int32_t>
+class Trace {
+public:
+    struct Point {
+        Index k;
+        Real s1; // sum of k*q^(k-1) up to k, or up to MeanX's last term
+        Real s2; // sum of k^2*q^(k-1) up to k
+    };
+    struct End {
+        Index k; // the last term of the series
+        Real sum;
+    };
+    using Progress = std::function<void(Index)>;
+
+    static constexpr std::size_t kCapacity = 256;
+
+    // spacing: the first distance between points, a power of two best
+    // chosen so that the run fills about kCapacity of them (moments.h).
+    explicit Trace(Index spacing = 1, Progress progress = {})
+        : m_spacing(spacing < 1 ? 1 : spacing)
+        , m_next(m_spacing)
+        , m_progress(std::move(progress))
+    {
+        m_points.reserve(kCapacity);
+    }
+
+    // The next term index at which the sums are taken.
+    Index next() const { return m_next; }
+
+    void take(Index k, const Real &s1, const Real &s2)
+    {
+        m_points.push_back({k, s1, s2});
+        if (m_points.size() == kCapacity) {
+            // Keep the points at the multiples of twice the spacing.
+            for (std::size_t i = 1; i < kCapacity; i += 2)
+                m_points[i / 2] = m_points[i];
+            m_points.resize(kCapacity / 2);
+            m_spacing *= 2;
+        }
+        // Beyond the last index the loop refuses to go on, and stops there.
+        m_next = k > std::numeric_limits<Index>::max() - m_spacing ? std::numeric_limits<Index>::max() : k + m_spacing;
+        if (m_progress)
+            m_progress(k);
+    }
+
+    void finish(Index lastIndex1, const Real &s1, Index lastIndex2, const Real &s2)
+    {
+        m_meanXEnd = {lastIndex1, s1};
+        m_meanX2End = {lastIndex2, s2};
+    }
+
+    const std::vector<Point> &points() const { return m_points; }
+    const End &meanXEnd() const { return m_meanXEnd; }
+    const End &meanX2End() const { return m_meanX2End; }
+
+private:
+    Index m_spacing;
+    Index m_next;
+    Progress m_progress;
+    std::vector<Point> m_points;
+    End m_meanXEnd {};
+    End m_meanX2End {};
 };
 
 // Moves the term index on; the series that would need more terms than the
@@ -183,6 +265,74 @@ Both<Real, Index> result(Real p, const Loop<Real, Index> &loop, Index passes1)
     return {{p * loop.s1, passes1}, {p * loop.s2, loop.k - 1}};
 }
 
+// The index a stretch of passes runs to: the trace's next, or without a
+// trace the last index there is.
+template <typename Real, typename Index>
+Index limitOf(const Trace<Real, Index> *trace)
+{
+    return trace != nullptr ? trace->next() : std::numeric_limits<Index>::max();
+}
+
+// Runs runTo(loop, limit) (the passes up to the index limit) stretch after
+// stretch, giving the trace the sums at the end of each; true once the
+// series has ended, false when runTo stopped short of its limit for a
+// reason of its own (the values left the window it runs in). sums(loop)
+// gives the two bare sums as Reals.
+template <typename Real, typename Index, typename LoopT, typename RunTo, typename Sums>
+bool inStretches(LoopT &loop, Trace<Real, Index> *trace, RunTo runTo, Sums sums)
+{
+    for (;;) {
+        const Index limit = limitOf(trace);
+        if (runTo(loop, limit))
+            return true;
+        if (loop.k != limit)
+            return false;
+        // The loop needs a pass past the last index (without a trace, the
+        // only limit).
+        if (limit == std::numeric_limits<Index>::max() || trace == nullptr)
+            refuseProbabilityTooSmall();
+        const auto [s1, s2] = sums(loop);
+        trace->take(limit, s1, s2);
+    }
+}
+
+template <typename Real, typename Index>
+std::pair<Real, Real> sumsOf(const Loop<Real, Index> &loop)
+{
+    return {loop.s1, loop.s2};
+}
+
+template <typename Index>
+std::pair<SoftExtended, SoftExtended> sumsOf(const Loop<Windowed, Index> &loop)
+{
+    return {putTogether(loop.s1), putTogether(loop.s2)};
+}
+
+// Both series in stretches, with the general operations of Real: the loop
+// as written, with the trace's limits added to its passes' own.
+template <typename Index, typename Real, typename FromIndex>
+Both<Real, Index> sumInStretches(Loop<Real, Index> &loop, Real p, FromIndex fromIndex, Trace<Real, Index> *trace)
+{
+    const auto sums = [](const Loop<Real, Index> &l) { return sumsOf(l); };
+    inStretches(
+        loop, trace,
+        [&](Loop<Real, Index> &l, Index limit) {
+            return passBoth(l, fromIndex, [limit](const auto &at) { return at.k < limit; });
+        },
+        sums);
+    const Index passes1 = loop.k - 1;
+    const Real s1 = loop.s1;
+    inStretches(
+        loop, trace,
+        [&](Loop<Real, Index> &l, Index limit) {
+            return passSecond(l, fromIndex, [limit](const auto &at) { return at.k < limit; });
+        },
+        sums);
+    if (trace != nullptr)
+        trace->finish(passes1 + 1, s1, loop.k, loop.s2);
+    return result(p, loop, passes1);
+}
+
 } // namespace detail
 
 // The loop exactly as it reads, for any Real. fromIndex gives the exact Real
@@ -197,17 +347,26 @@ Both<Real, Index> sumAsWritten(Real p, Real epsilon, FromIndex fromIndex)
     return detail::result(p, loop, passes1);
 }
 
-// The loop of a press, run the fastest way the type allows.
+// The loop of a press, run the fastest way the type allows. With a trace,
+// the trace takes the running sums at its indices (Trace) during the run.
 template <typename Index = std::int32_t, typename Real, typename FromIndex>
-Both<Real, Index> sumBoth(Real p, Real epsilon, FromIndex fromIndex)
+Both<Real, Index> sumBoth(Real p, Real epsilon, FromIndex fromIndex, Trace<Real, Index> *trace = nullptr)
 {
 #if VARIANZA_X87_SERIES
     if constexpr (std::is_same_v<Real, long double> && std::is_same_v<Index, std::int32_t>) {
         if (x87::inRange(p, epsilon)) {
-            const x87::Sums sums = x87::sumBoth(fromIndex(1) - p, epsilon);
-            if (sums.indexRanOut)
-                refuseProbabilityTooSmall();
-            return {{p * sums.s1, sums.lastIndex1 - 1}, {p * sums.s2, sums.lastIndex2 - 1}};
+            x87::State state = x87::start(fromIndex(1) - p);
+            // A run stops past its limit, at the head of the pass limit + 1,
+            // or with the index run out (negative).
+            while (!x87::run(state, epsilon, detail::limitOf(trace))) {
+                // Without a trace the only limit is the last index.
+                if (state.k < 0 || trace == nullptr)
+                    refuseProbabilityTooSmall();
+                trace->take(state.k - 1, state.s1, state.s2);
+            }
+            if (trace != nullptr)
+                trace->finish(state.lastIndex1, state.s1, state.k, state.s2);
+            return {{p * state.s1, state.lastIndex1 - 1}, {p * state.s2, state.k - 1}};
         }
     }
 #endif
@@ -219,32 +378,67 @@ Both<Real, Index> sumBoth(Real p, Real epsilon, FromIndex fromIndex)
         // (p >= 1), go on with the general operations from where the loop
         // stands. Both give the same bits and raise no flag inside the window.
         using detail::isSafe;
+        using Apart = detail::Loop<detail::Windowed, Index>;
         detail::Loop<Real, Index> loop = detail::start<Real, Index>(p, epsilon, fromIndex);
         const bool windowed = isSafe(loop.q) && isSafe(loop.epsilon);
         const auto fromIndexApart
             = [](Index k) { return detail::Windowed {soft::positiveFromUnsigned(static_cast<std::uint64_t>(k))}; };
+        const auto sumsApart = [](const Apart &l) { return detail::sumsOf(l); };
+        const auto sums = [](const detail::Loop<Real, Index> &l) { return detail::sumsOf(l); };
 
         bool firstEnded = false;
         if (windowed) {
-            detail::Loop<detail::Windowed, Index> apart = detail::takeApart(loop);
-            firstEnded = detail::passBoth(
-                apart, fromIndexApart, [](const auto &l) { return isSafe(l.d.v) && isSafe(l.s1.v) && isSafe(l.s2.v); });
+            Apart apart = detail::takeApart(loop);
+            firstEnded = detail::inStretches(
+                apart, trace,
+                [&](Apart &l, Index limit) {
+                    return detail::passBoth(l, fromIndexApart, [limit](const auto &at) {
+                        return at.k < limit && isSafe(at.d.v) && isSafe(at.s1.v) && isSafe(at.s2.v);
+                    });
+                },
+                sumsApart);
             loop = detail::putTogether(apart);
         }
-        if (!firstEnded)
-            detail::passBoth(loop, fromIndex, detail::kEverywhere);
+        if (!firstEnded) {
+            detail::inStretches(
+                loop, trace,
+                [&](detail::Loop<Real, Index> &l, Index limit) {
+                    return detail::passBoth(l, fromIndex, [limit](const auto &at) { return at.k < limit; });
+                },
+                sums);
+        }
         const Index passes1 = loop.k - 1;
+        const Real s1 = loop.s1;
 
         // d, s2 and t2 may have left the window in the general passes above.
+        bool secondEnded = false;
         if (windowed && isSafe(loop.d) && isSafe(loop.s2) && isSafe(loop.t2)) {
-            detail::Loop<detail::Windowed, Index> apart = detail::takeApart(loop);
-            detail::passSecond(apart, fromIndexApart, [](const auto &l) { return isSafe(l.d.v) && isSafe(l.s2.v); });
+            Apart apart = detail::takeApart(loop);
+            secondEnded = detail::inStretches(
+                apart, trace,
+                [&](Apart &l, Index limit) {
+                    return detail::passSecond(l, fromIndexApart,
+                        [limit](const auto &at) { return at.k < limit && isSafe(at.d.v) && isSafe(at.s2.v); });
+                },
+                sumsApart);
             loop = detail::putTogether(apart);
         }
-        detail::passSecond(loop, fromIndex, detail::kEverywhere);
+        if (!secondEnded) {
+            detail::inStretches(
+                loop, trace,
+                [&](detail::Loop<Real, Index> &l, Index limit) {
+                    return detail::passSecond(l, fromIndex, [limit](const auto &at) { return at.k < limit; });
+                },
+                sums);
+        }
+        if (trace != nullptr)
+            trace->finish(passes1 + 1, s1, loop.k, loop.s2);
         return detail::result(p, loop, passes1);
     } else {
-        return sumAsWritten<Index>(p, epsilon, fromIndex);
+        if (trace == nullptr)
+            return sumAsWritten<Index>(p, epsilon, fromIndex);
+        detail::Loop<Real, Index> loop = detail::start<Real, Index>(p, epsilon, fromIndex);
+        return detail::sumInStretches<Index>(loop, p, fromIndex, trace);
     }
 }
 

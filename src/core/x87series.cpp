@@ -18,8 +18,9 @@
 // - k enters as an exact conversion of the 32-bit index (fild), as in the
 //   loop as written; t1 = k*d is written over d, t2 = k*t1 over k. The
 //   index in memory moves on as soon as fild has read it, and the loop's
-//   own branch is the test of its sign: past INT32_MAX it turns negative,
-//   and the loop stops where the loop as written refuses to go on.
+//   own branch compares it, unsigned, with the last pass of the run: past
+//   INT32_MAX it turns negative, above every limit, and the loop stops
+//   where the loop as written refuses to go on.
 // - No jump is taken in a pass but the one back to its head.
 // - The stop test "t1 < epsilon" is taken in two steps. fsts rounds t1 to a
 //   float, and an integer comparison of its bits with those of epsilon
@@ -34,6 +35,9 @@
 //   and 2^80 (see below), so no flag the program reads is ever raised.
 // - Both loops run in the same frame: the second (MeanX2 alone) picks up the
 //   registers where the first leaves them.
+// - A run ends at a given pass and the next run picks up where it stopped
+//   (series::sumBoth looks at the sums between runs): the registers are
+//   stored and loaded again once per run, not once per pass.
 //
 // Products and sums are commutative bit for bit, so k*d written as d*k
 // gives the same bits; every value and pass count is the loop's as written,
@@ -73,26 +77,36 @@ bool inRange(long double p, long double epsilon)
     return positiveBetween(p) && positiveBetween(epsilon);
 }
 
-Sums sumBoth(long double q, long double epsilon)
+State start(long double q)
 {
-    Sums sums {};
-    std::int32_t k = 2;           // the index of the pass under way
-    std::int32_t kInMemory = 2;   // the same, for fild
+    // d is q^(k-1) for the pass k = 2: q itself.
+    return {q, q, 1.0L, 1.0L, 2, 0};
+}
+
+bool run(State &state, long double epsilon, std::int32_t limit)
+{
+    std::int32_t k = state.k;     // the index of the pass under way
+    std::int32_t kInMemory = k;   // the same, for fild
     std::int32_t termAsFloat = 0; // fsts writes here, the comparison reads it
     std::int32_t epsilonAsFloat = 0;
-    std::int32_t ranOut = 0;
+    std::int32_t ended = 0;
     // The x87 stack at the head of each pass, top first: d q s1 s2, with
-    // d = q^(k-1) for the pass k under way.
-    asm("fld1\n\t"               // s2 = 1, the k = 1 term
-        "fld1\n\t"               // s1 = 1
-        "fldt %[q]\n\t"          //
-        "fld1\n\t"               //
-        "fmul %%st(1), %%st\n\t" // d = 1*q            d q s1 s2
-        "fldt %[eps]\n\t"        //
-        "fstps %[tf]\n\t"        // epsilon as a float, rounded as fsts rounds t1
-        "movl %[tf], %[ef]\n\t"  //
+    // d = q^(k-1) for the pass k under way. A run stops at the head of the
+    // pass past limit, where the index test of every pass already stands:
+    // compared unsigned, an index that turned negative past INT32_MAX is
+    // above every limit, so one comparison serves both.
+    asm("fldt %[s2]\n\t"        //
+        "fldt %[s1]\n\t"        //
+        "fldt %[q]\n\t"         //
+        "fldt %[d]\n\t"         // d q s1 s2
+        "fldt %[eps]\n\t"       //
+        "fstps %[tf]\n\t"       // epsilon as a float, rounded as fsts rounds t1
+        "movl %[tf], %[ef]\n\t" //
+        "cmpl $0, %[k1]\n\t"    // MeanX over already: on with MeanX2 alone
+        "jne 6f\n\t"            //
+        "jmp 2f\n"              //
         // MeanX and MeanX2 together, until t1 < epsilon. The index moves
-        // on as soon as fild has read it; past INT32_MAX it turns negative.
+        // on as soon as fild has read it.
         ".p2align 6\n"             //
         "1:\n\t"                   //
         "fld %%st(1)\n\t"          // q d q s1 s2
@@ -109,9 +123,9 @@ Sums sumBoth(long double q, long double epsilon)
         "jle 3f\n\t"               // float(t1) <= float(epsilon): ask exactly
         "faddp %%st, %%st(3)\n"    // d' q s1 s2         s1 += t1
         "2:\n\t"                   //
-        "testl %[k], %[k]\n\t"     //
-        "jns 1b\n\t"               //
-        "jmp 9f\n"                 // no index left for the next pass
+        "cmpl %[limit], %[k]\n\t"  //
+        "jbe 1b\n\t"               //
+        "jmp 9f\n"                 // past the limit, or no index left
         "3:\n\t"                   // t1 d' q s1 s2
         "fldt %[eps]\n\t"          //
         "fcomip %%st(1), %%st\n\t" // epsilon against t1
@@ -149,8 +163,8 @@ Sums sumBoth(long double q, long double epsilon)
         "jle 7f\n\t"               //
         "faddp %%st, %%st(4)\n"    // d' q s1 s2         s2 += t2
         "6:\n\t"                   //
-        "testl %[k], %[k]\n\t"     //
-        "jns 5b\n\t"               //
+        "cmpl %[limit], %[k]\n\t"  //
+        "jbe 5b\n\t"               //
         "jmp 9f\n"                 //
         "7:\n\t"                   // t2 d' q s1 s2
         "fldt %[eps]\n\t"          //
@@ -159,25 +173,24 @@ Sums sumBoth(long double q, long double epsilon)
         "jbe 6b\n\t"               // not t2 < epsilon: go on
         "decl %[k]\n"              // this pass's index
         "8:\n\t"                   // d' q s1 s2
+        "movl $1, %[ended]\n\t"    //
         "fstp %%st(0)\n\t"         //
         "fstp %%st(0)\n\t"         //
         "fstpt %[s1]\n\t"          //
         "fstpt %[s2]\n\t"          //
         "jmp 10f\n"                //
-        "9:\n\t"                   // d' q s1 s2, no index left for the next pass
-        "movl $1, %[ranOut]\n\t"   //
+        "9:\n\t"                   // d' q s1 s2 at the head of pass k
+        "fstpt %[d]\n\t"           //
         "fstp %%st(0)\n\t"         //
-        "fstp %%st(0)\n\t"         //
-        "fstp %%st(0)\n\t"         //
-        "fstp %%st(0)\n"           //
+        "fstpt %[s1]\n\t"          //
+        "fstpt %[s2]\n"            //
         "10:\n"
-        : [s1] "=m"(sums.s1), [s2] "=m"(sums.s2), [k1] "=m"(sums.lastIndex1), [k] "+r"(k), [km] "+m"(kInMemory),
-        [tf] "+m"(termAsFloat), [ef] "+r"(epsilonAsFloat), [ranOut] "+r"(ranOut)
-        : [q] "m"(q), [eps] "m"(epsilon)
+        : [d] "+m"(state.d), [s1] "+m"(state.s1), [s2] "+m"(state.s2), [k1] "+m"(state.lastIndex1), [k] "+r"(k),
+        [km] "+m"(kInMemory), [tf] "+m"(termAsFloat), [ef] "+r"(epsilonAsFloat), [ended] "+r"(ended)
+        : [q] "m"(state.q), [eps] "m"(epsilon), [limit] "r"(limit)
         : "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
-    sums.lastIndex2 = k;
-    sums.indexRanOut = ranOut != 0;
-    return sums;
+    state.k = k;
+    return ended != 0;
 }
 
 } // namespace varianza::series::x87

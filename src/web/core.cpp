@@ -29,6 +29,12 @@ using varianza::web::Operation;
 EM_JS(void, varianza_window_operation, (int operation, int box, const char *text, std::size_t length), {
     postWindowOperation(operation, box, HEAPU8.slice(text, text + length));
 });
+
+// Tells the worker's script how far the press has come (a few hundred times
+// a press, from inside the sum), which passes it on to the page.
+EM_JS(void, varianza_progress, (int termsSummed, double termsExpected), {
+    postPressProgress(termsSummed, termsExpected);
+});
 // clang-format on
 
 void send(Operation operation, int box, std::string_view text)
@@ -80,7 +86,8 @@ EMSCRIPTEN_KEEPALIVE void varianza_press(const char *entry, std::size_t length, 
     try {
         varianza::initFloatingPointMode();
         PageWindow window(std::string(entry, length));
-        varianza::calculate(window, separator);
+        varianza::calculate(window, separator,
+            [](std::int32_t termsSummed, double termsExpected) { varianza_progress(termsSummed, termsExpected); });
     } catch (...) {
         if (const auto message = varianza::errorBoxText(std::current_exception()))
             send(Operation::Error, 0, *message);

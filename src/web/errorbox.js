@@ -11,10 +11,12 @@ const kApplicationTitle = 'Varianza';
 const errorBox = $('ErrorBox');
 let focusBeforeBox = null;
 let boxesShown = 0;
+let spaceDown = false;
 const closedHandlers = [];
 
 export function showErrorBox(message) {
     ++boxesShown;
+    spaceDown = false;
     focusBeforeBox = document.activeElement;
     $('ErrorTitle').textContent = kApplicationTitle;
     $('ErrorText').textContent = `${message}.`;
@@ -37,7 +39,47 @@ export function onErrorBoxClosed(handler) {
     closedHandlers.push(handler);
 }
 
-$('ErrorOk').addEventListener('click', () => errorBox.close());
+// The desktop's box has one button, which keeps the focus while the box is
+// open: Tab and Shift+Tab leave it there, a click on the box or beside it
+// takes it nowhere, and the window under the box takes nothing. Enter, Space
+// and Escape close it (Space when it comes up, as a button is pressed), and
+// nothing else of theirs reaches the window.
+const ok = $('ErrorOk');
+ok.addEventListener('click', () => errorBox.close());
+window.addEventListener('keydown', (event) => {
+    if (!errorBox.open)
+        return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    ok.focus();
+    if (event.key === 'Enter' || event.key === 'Escape')
+        errorBox.close();
+    else if (event.key === ' ')
+        spaceDown = true;
+}, true);
+window.addEventListener('keyup', (event) => {
+    if (!errorBox.open)
+        return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    if (event.key === ' ' && spaceDown)
+        errorBox.close();
+}, true);
+for (const type of ['mousedown', 'pointerdown', 'touchstart'])
+    window.addEventListener(type, (event) => {
+        if (errorBox.open && event.target !== ok) {
+            event.preventDefault();
+            ok.focus();
+        }
+    }, {capture: true, passive: false});
+window.addEventListener('focusin', () => {
+    if (errorBox.open && document.activeElement !== ok)
+        ok.focus();
+}, true);
+errorBox.addEventListener('cancel', (event) => {
+    // Escape is answered above; the browser's own closing is not waited for.
+    event.preventDefault();
+});
 errorBox.addEventListener('close', () => {
     // The control that had the focus has it again.
     if (focusBeforeBox && focusBeforeBox !== document.body && !focusBeforeBox.hidden)

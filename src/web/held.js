@@ -1,10 +1,24 @@
-// Input during a press. Like the desktop's window while a press runs, the
-// page takes no input then: keys, clicks and pastes are held and take effect
-// after the press, in the order they came.
+// Input during a press. The desktop's window takes no input while a press
+// runs and does it all afterwards, in order. A page cannot hold a real key
+// and give it back later, and doing by hand what the browser would have done
+// with it falls short (Shift with the arrows, Ctrl+arrows by word, the
+// clipboard, where a click puts the caret), so during a press the browser
+// edits the boxes at once, and the press keeps its own view of the window
+// (press.js): it works on the entry as it was when it began, writes its
+// results when it ends, and takes back what was typed if it ends in an
+// error box.
+//
+// What is the window's own rather than the browser's -- Tab and Shift+Tab,
+// keys on a button, a click on a button -- depends on the window the press
+// leaves (which boxes it shows), so it is held and done after the press by
+// the window's own code; and once something is held, all input after it is
+// held too, so that it comes after it (a key held then is done as the
+// browser would have done it where the page can: keyboard.js).
 
 import {form} from './controls.js';
 import {errorBoxesShown, errorBoxIsOpen} from './errorbox.js';
 import {editText, replayKey} from './keyboard.js';
+import {boxOfHitArea} from './pointer.js';
 
 const held = [];
 
@@ -25,11 +39,26 @@ export function deliverHeld(takesInput) {
     }
 }
 
-// Holds the window's input while `busy()` says a press runs. Installed
+// Whether the browser may do this event itself now: nothing is held, and it
+// goes to one of the window's boxes (a key to the box that has the focus).
+function browsersToDo(event) {
+    if (held.length > 0)
+        return false;
+    const target = event.target;
+    if (!(target instanceof HTMLInputElement) || !form.contains(target))
+        return false;
+    return event.key !== 'Tab';
+}
+
+function isPaste(event) {
+    return (event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === 'v';
+}
+
+// Holds the window's own input while `busy()` says a press runs. Installed
 // before the window's own keys (keyboard.js), which a held key never reaches.
 export function holdInputWhile(busy) {
     function holdDuringPress(event) {
-        if (!busy())
+        if (!busy() || browsersToDo(event))
             return false;
         event.preventDefault();
         event.stopImmediatePropagation();
@@ -39,37 +68,41 @@ export function holdInputWhile(busy) {
     window.addEventListener('keydown', (event) => {
         if (errorBoxIsOpen())
             return;
+        if (busy() && isPaste(event) && event.target instanceof HTMLInputElement) {
+            // Its paste event brings the text, held there.
+            event.stopImmediatePropagation();
+            return;
+        }
         if (holdDuringPress(event)) {
-            const copy = {
-                key: event.key,
-                shiftKey: event.shiftKey,
-                ctrlKey: event.ctrlKey,
-                altKey: event.altKey,
-                metaKey: event.metaKey
-            };
+            const copy = {key: event.key, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey, altKey: event.altKey,
+                metaKey: event.metaKey};
             held.push(() => replayKey(copy));
         }
     }, true);
     for (const type of ['keyup', 'keypress', 'beforeinput', 'mouseup', 'dblclick', 'auxclick', 'contextmenu', 'drop',
-             'cut'])
+        'cut', 'copy'])
         window.addEventListener(type, holdDuringPress, true);
     window.addEventListener('mousedown', (event) => {
         if (!holdDuringPress(event))
             return;
-        const target = event.target.closest('input, button');
-        held.push(() => {
-            if (target && !target.hidden && form.contains(target))
-                target.focus();
-        });
+        // A caption or the background takes nothing (pointer.js); a box or
+        // a button takes the focus after the press.
+        const target = boxOfHitArea(event.target) || event.target.closest('input, button');
+        if (target && form.contains(target))
+            held.push(() => {
+                if (!target.hidden)
+                    target.focus();
+            });
     }, true);
     window.addEventListener('click', (event) => {
         if (!holdDuringPress(event))
             return;
         const target = event.target.closest('button');
-        held.push(() => {
-            if (target && !target.hidden && form.contains(target))
-                target.click();
-        });
+        if (target && form.contains(target))
+            held.push(() => {
+                if (!target.hidden)
+                    target.click();
+            });
     }, true);
     window.addEventListener('paste', (event) => {
         if (!holdDuringPress(event))

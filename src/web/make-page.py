@@ -40,7 +40,8 @@ def control_markup(control, label_for):
     if kind == "entry":
         return (
             f'<input id="{name}" class="edit" type="text" autocomplete="off" autocapitalize="off"'
-            ' spellcheck="false" inputmode="decimal">'
+            ' spellcheck="false" inputmode="text">'
+            f'<span class="hit" data-box="{name}" aria-hidden="true"></span>'
         )
     if kind == "result":
         # EditN is described by ExplanationN, what its result means in words.
@@ -48,6 +49,7 @@ def control_markup(control, label_for):
         return (
             f'<input id="{name}" class="edit result" type="text" aria-describedby="{explanation}"'
             ' autocomplete="off" spellcheck="false">'
+            f'<span class="hit" data-box="{name}" aria-hidden="true"></span>'
         )
     if kind == "button":
         return f'<button id="{name}" type="button">{html.escape(control["caption"], quote=False)}</button>'
@@ -69,7 +71,11 @@ def control_style(control):
     if "background" in control:
         rules.append(f"background: var(--{control['background']})")
     # Two ids: above any rule of varianza.css for the control's kind.
-    return f"#Form1 #{control['name']} {{ {'; '.join(rules)}; }}"
+    style = f"#Form1 #{control['name']} {{ {'; '.join(rules)}; }}"
+    if control["kind"] in ("entry", "result"):
+        # The box's hit area for a finger, in the box's own place.
+        style += f"\n#Form1 #{control['name']} + .hit {{ left: {left}px; top: {top}px; width: {width}px; height: {height}px; }}"
+    return style
 
 
 def main():

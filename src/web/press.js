@@ -1,28 +1,48 @@
 // The press: "Calcola" hands the entry's Latin-1 bytes and the separator to
 // the core in a worker (worker.js), which sends back the window operations
 // the press makes, or the error to show; the page applies them in order.
-// While a press runs, the window takes no input (held.js) and the pointer
-// waits.
+// While a press runs the pointer waits, and the browser goes on editing the
+// boxes (held.js): the press keeps its own view of the window, as the
+// desktop's press has the window to itself until it ends.
 //
 //   page -> worker: {entry: Uint8Array, separatorText: string}
 //   worker -> page: {type: 'operation', operation, box, text: Uint8Array} ...
-//                   ({type: 'failed', message: string} if the core could
-//                   not run), then {type: 'done'}
+//                   {type: 'progress', done, expected} now and then while
+//                   the core sums (terms summed, terms expected),
+//                   then {type: 'done'};
+//                   {type: 'failed', stage: 'load' | 'press', message}
+//                   when the worker or the core could not be loaded (at
+//                   once, before any press) or a press threw inside; the
+//                   worker's own loading fault comes as its error event.
 
-import {entry, form} from './controls.js';
+import {$, entry, form, kResultBoxes} from './controls.js';
 import {errorBoxIsOpen, showErrorBox} from './errorbox.js';
 import {deliverHeld, dropHeld} from './held.js';
 import {fromLatin1, latin1Bytes} from './latin1.js';
 import {Operation} from './operation.js';
-import {announceResults, setEntryText, setResultExplanation, setResultText, setResultVisible} from './results.js';
+import {hideProgress, showProgress, startProgress} from './progress.js';
+import {announceResults, Edit1Change, resultExplanation, setEntryText, setResultExplanation, setResultText,
+    setResultVisible} from './results.js';
 import {separatorText} from './separator.js';
 
-// The press's state: the worker that runs it, whether one runs, and the
-// error it ended with, if any.
+// The core's loading fault and a press that throws, in the error box: not a
+// result of the press, but the page's own, in the window's language.
+const kLoadFault = 'Impossibile caricare il calcolo: un file della pagina manca o è danneggiato';
+const kPressFault = 'Il calcolo si è interrotto per un errore interno';
+
+// The press's state: the worker that runs it, whether one runs, the error
+// it ended with, the result operations it has made (applied when it ends),
+// the window as the press left it so far (given back if it fails), whether
+// the entry was edited during it, and the fault that keeps the core from
+// running at all, once known.
 const press = {
     worker: null,
     running: false,
     error: null,
+    results: [],
+    window: null,
+    entryEdited: false,
+    fault: null,
 };
 
 export function pressIsRunning() {
@@ -34,13 +54,54 @@ export function windowTakesInput() {
     return !press.running && !errorBoxIsOpen();
 }
 
+const kBoxes = ['Edit1', ...kResultBoxes];
+
+// Each box's text, selection and visibility, the results' explanations and
+// the focus.
+function windowState() {
+    return {
+        boxes: kBoxes.map((id) => {
+            const box = $(id);
+            return {value: box.value, start: box.selectionStart, end: box.selectionEnd,
+                direction: box.selectionDirection, hidden: box.hidden};
+        }),
+        explanations: kResultBoxes.map((id, index) => resultExplanation(index)),
+        focus: document.activeElement,
+    };
+}
+
+function restoreWindow(state) {
+    kBoxes.forEach((id, index) => {
+        const box = $(id);
+        const kept = state.boxes[index];
+        if (box.value !== kept.value)
+            box.value = kept.value;
+        if (index > 0) {
+            setResultVisible(index - 1, !kept.hidden);
+            setResultExplanation(index - 1, state.explanations[index - 1]);
+        }
+        box.setSelectionRange(kept.start, kept.end, kept.direction);
+    });
+    if (state.focus && state.focus !== document.activeElement && !state.focus.hidden)
+        state.focus.focus();
+}
+
 // No press is asked for during one: every click and key that could ask for
 // it comes as held input, after the press (held.js).
 export function Button1Click() {
+    if (press.fault !== null) {
+        // The core cannot run: said at once, nothing to wait for.
+        showErrorBox(press.fault);
+        return;
+    }
     press.running = true;
     press.error = null;
+    press.results = [];
+    press.entryEdited = false;
+    press.window = windowState();
     document.body.classList.add('busy');
     form.setAttribute('aria-busy', 'true');
+    startProgress();
     press.worker.postMessage({entry: latin1Bytes(entry.value), separatorText: separatorText()});
 }
 
@@ -59,11 +120,25 @@ function applyOperation(message) {
     case Operation.ResultExplanation:
         setResultExplanation(message.box, text);
         break;
-    case Operation.Error:
-        press.error = text;
-        break;
     default:
         break;
+    }
+}
+
+function receiveOperation(message) {
+    if (message.operation === Operation.Error) {
+        press.error = fromLatin1(message.text);
+    } else if (message.operation === Operation.EntryText) {
+        // The entry's replacement comes before the core sums: written at
+        // once, so that what is typed from now on lands on it, and part of
+        // the window the press leaves.
+        applyOperation(message);
+        press.window = windowState();
+        press.entryEdited = false;
+    } else {
+        // The results come as the press ends, over whatever was typed into
+        // their boxes meanwhile, as on the desktop.
+        press.results.push(message);
     }
 }
 
@@ -71,33 +146,77 @@ function finishPress() {
     press.running = false;
     document.body.classList.remove('busy');
     form.removeAttribute('aria-busy');
+    hideProgress();
     if (press.error !== null) {
-        // Input held during the press goes with the window under the box.
+        // What was typed during the press and what was held go with the
+        // window under the box, which the desktop's would never have taken.
+        restoreWindow(press.window);
+        press.results.forEach(applyOperation);
         dropHeld();
         showErrorBox(press.error);
         return;
     }
+    press.results.forEach(applyOperation);
+    // An entry edited during the press was edited after it, on the desktop.
+    if (press.entryEdited)
+        Edit1Change();
     announceResults();
     deliverHeld(windowTakesInput);
 }
 
+// The core cannot run: said now if no press waits for it, else as the
+// press's error; every press after it says it at once.
+function fail(message) {
+    if (press.fault !== null)
+        return;
+    press.fault = message;
+    if (press.running) {
+        press.error = message;
+        finishPress();
+    } else if (!errorBoxIsOpen()) {
+        showErrorBox(message);
+    }
+}
+
 export function startPressWorker() {
-    press.worker = new Worker('worker.js');
+    entry.addEventListener('input', () => {
+        if (press.running)
+            press.entryEdited = true;
+    });
+    try {
+        press.worker = new Worker('worker.js');
+    } catch (error) {
+        fail(kLoadFault);
+        return;
+    }
+    press.worker.onerror = (event) => {
+        event.preventDefault();
+        fail(kLoadFault);
+    };
     press.worker.onmessage = (event) => {
         const message = event.data;
-        if (message.type === 'done')
-            finishPress();
-        else if (message.type === 'failed')
-            // Said as the core's own errors are, in Latin-1.
-            press.error = fromLatin1(latin1Bytes(message.message));
-        else
-            applyOperation(message);
+        if (message.type === 'done') {
+            if (press.running)
+                finishPress();
+        } else if (message.type === 'failed') {
+            if (message.stage === 'press') {
+                press.error = kPressFault;
+            } else {
+                fail(kLoadFault);
+            }
+        } else if (message.type === 'progress') {
+            showProgress(message.done / message.expected);
+        } else {
+            receiveOperation(message);
+        }
     };
 }
 
 // Ends the worker and any press it runs, for good.
 export function stopPressWorker() {
-    press.worker.terminate();
+    if (press.worker)
+        press.worker.terminate();
     press.running = false;
     document.body.classList.remove('busy');
+    hideProgress();
 }

@@ -59,6 +59,11 @@ function fitResult(box) {
     }
     box.style.fontSize = `${size}px`;
     box.style.width = `${Math.min(Math.max(width, laidOut), widest)}px`;
+    // An engine whose box keeps a pixel or two beside its text (WebKit)
+    // would clip the last one: the box takes what it lacks.
+    const lacking = box.scrollWidth - box.clientWidth;
+    if (lacking > 0 && width > laidOut)
+        box.style.width = `${Math.min(box.offsetWidth + lacking, widest)}px`;
 }
 
 export function setResultText(index, text) {
@@ -68,6 +73,11 @@ export function setResultText(index, text) {
     box.setSelectionRange(0, 0);
     box.scrollLeft = 0;
     updateTooltip(index);
+}
+
+// What a result box's text means, as the press last wrote it.
+export function resultExplanation(index) {
+    return explanations[index];
 }
 
 export function setResultExplanation(index, text) {

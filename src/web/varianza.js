@@ -12,6 +12,8 @@
 //   held.js       input held during a press and delivered after it
 //   keyboard.js   Tab, the arrow keys, a held key done afterwards
 //   esci.js       "Esci"
+//   pointer.js    clicks on captions, a touch screen's tooltips and hit areas
+//   progress.js   a long press's progress where no pointer hovers
 //   spoken.js     notation in words; latin1.js, separator.js, operation.js
 //                 (made by the build from operation.h)
 
@@ -20,6 +22,7 @@ import {onErrorBoxClosed} from './errorbox.js';
 import {Button2Click} from './esci.js';
 import {deliverHeld, holdInputWhile} from './held.js';
 import {answerKeys} from './keyboard.js';
+import {answerPointer} from './pointer.js';
 import {Button1Click, pressIsRunning, startPressWorker, windowTakesInput} from './press.js';
 import {Edit1Change, setResultExplanation} from './results.js';
 import {spokenForm} from './spoken.js';
@@ -39,6 +42,7 @@ startPressWorker();
 onErrorBoxClosed(() => deliverHeld(windowTakesInput));
 holdInputWhile(pressIsRunning);
 answerKeys();
+answerPointer();
 
 entry.addEventListener('input', Edit1Change);
 calculate.addEventListener('click', Button1Click);
@@ -59,6 +63,9 @@ window.addEventListener('resize', fitWindow);
 fitWindow();
 
 entry.focus();
+
+// The window answers: loading.js need not speak for it.
+document.documentElement.setAttribute('data-started', '');
 
 if ('serviceWorker' in navigator)
     navigator.serviceWorker.register('service-worker.js').catch(() => {});

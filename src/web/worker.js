@@ -13,7 +13,24 @@ self.postWindowOperation = (operation, box, text) => {
     self.postMessage({type: 'operation', operation, box, text});
 };
 
+// Called by the core a few hundred times a press with the terms summed and
+// the terms it expects to sum (core.cpp); passed on to the page at most ten
+// times a second.
+const kProgressSpacing = 100;
+let lastProgress = -Infinity;
+self.postPressProgress = (done, expected) => {
+    const now = performance.now();
+    if (now - lastProgress < kProgressSpacing)
+        return;
+    lastProgress = now;
+    self.postMessage({type: 'progress', done, expected});
+};
+
 const core = createVarianzaCore();
+// A core that cannot be loaded is said at once, before any press asks for it.
+core.catch((error) => {
+    self.postMessage({type: 'failed', stage: 'load', message: String(error)});
+});
 
 // The desktop's rule: the language's separator when it is one Latin-1
 // character the number syntax does not use, else '.'.
@@ -29,22 +46,24 @@ function separatorFor(instance, text) {
 let queue = Promise.resolve();
 self.onmessage = (event) => {
     const {entry, separatorText} = event.data;
-    queue = queue.then(() => core)
-                .then((instance) => {
-                    const buffer = instance._malloc(Math.max(entry.length, 1));
-                    try {
-                        instance.HEAPU8.set(entry, buffer);
-                        instance._varianza_press(buffer, entry.length, separatorFor(instance, separatorText));
-                    } finally {
-                        instance._free(buffer);
-                    }
-                })
-                .catch((error) => {
-                    // The core could not be loaded, or stopped inside (a trap, no memory
-                    // left): the page says it in the error box, as any error.
-                    self.postMessage({type: 'failed', message: String(error)});
-                })
-                .then(() => {
-                    self.postMessage({type: 'done'});
-                });
+    queue = queue.then(() => core.catch((error) => {
+        self.postMessage({type: 'failed', stage: 'load', message: String(error)});
+        return null;
+    })).then((instance) => {
+        if (instance === null)
+            return;
+        const buffer = instance._malloc(Math.max(entry.length, 1));
+        try {
+            instance.HEAPU8.set(entry, buffer);
+            instance._varianza_press(buffer, entry.length, separatorFor(instance, separatorText));
+        } finally {
+            instance._free(buffer);
+        }
+    }).catch((error) => {
+        // The core stopped inside (a trap, no memory left): the page says it
+        // in the error box, as any error.
+        self.postMessage({type: 'failed', stage: 'press', message: String(error)});
+    }).then(() => {
+        self.postMessage({type: 'done'});
+    });
 };

@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace varianza {
 namespace {
@@ -63,6 +64,43 @@ TEST_F(CalculationTest, PressShowsTheResults)
         EXPECT_EQ(window.results[1], c.meanX2);
         EXPECT_EQ(window.results[2], c.variance);
         EXPECT_TRUE(window.visible[0] && window.visible[1] && window.visible[2]);
+    }
+}
+
+// A press followed by someone shows the same results, tells its progress in
+// rising term counts against one estimate, and keeps its running sums: the
+// trace of its own loop, whose last sums times p are its results.
+TEST_F(CalculationTest, PressTellsItsProgressAndKeepsItsSums)
+{
+    for (const PressCase &c : kPressCases) {
+        SCOPED_TRACE(std::string("\"") + c.entry + "\"");
+        StandInWindow window;
+        window.entry = c.entry;
+        std::vector<std::pair<std::int32_t, double>> told;
+        calculate(window, ',', [&told](std::int32_t terms, double expected) { told.emplace_back(terms, expected); });
+        EXPECT_EQ(window.results[0], c.meanX);
+        EXPECT_EQ(window.results[1], c.meanX2);
+        EXPECT_EQ(window.results[2], c.variance);
+
+        const Extended p = *parseExtended(window.entry, ',');
+        const ResultTriple results = computeResults(p);
+        SumTrace trace = traceFor(p);
+        const Moments moments = bothMoments(p, trace);
+        ASSERT_EQ(results.sums.points.size(), trace.points().size());
+        for (std::size_t i = 0; i < trace.points().size(); ++i) {
+            EXPECT_EQ(results.sums.points[i].k, trace.points()[i].k);
+            EXPECT_TRUE(test::sameBits(results.sums.points[i].s2, trace.points()[i].s2));
+        }
+        EXPECT_TRUE(test::sameBits(p * results.sums.meanXEnd.sum, moments.meanX.value));
+        EXPECT_TRUE(test::sameBits(p * results.sums.meanX2End.sum, moments.meanX2.value));
+        EXPECT_EQ(results.sums.meanX2End.k, results.meanX2Passes + 1);
+        for (std::size_t i = 1; i < told.size(); ++i) {
+            EXPECT_GT(told[i].first, told[i - 1].first);
+            EXPECT_EQ(told[i].second, told[0].second);
+        }
+        if (!told.empty()) {
+            EXPECT_LT(told.back().first, results.sums.meanX2End.k);
+        }
     }
 }
 

@@ -7,10 +7,14 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 namespace varianza {
 namespace {
@@ -208,6 +212,143 @@ TEST_F(MomentsTest, SoftwareLoopMatchesTheLoopAsWritten)
         EXPECT_EQ(windowed.meanX.value.significand(), written.meanX.value.significand());
         EXPECT_EQ(windowed.meanX2.value.signExp(), written.meanX2.value.signExp());
         EXPECT_EQ(windowed.meanX2.value.significand(), written.meanX2.value.significand());
+    }
+}
+
+template <typename Real>
+ExtendedBits bitsOfReal(const Real &value)
+{
+    if constexpr (std::is_same_v<Real, SoftExtended>)
+        return {value.signExp(), value.significand()};
+    else
+        return bitsOf(value);
+}
+
+// A traced loop against the loop as written, pass by pass: each point of
+// the trace holds the two bare sums the loop has after that pass (MeanX's
+// frozen at its end), the ends hold the last terms and sums, the results
+// are the untraced ones, and progress was told each point in order.
+template <typename Real, typename FromIndex>
+void expectTraceIsTheLoop(Real p, Real epsilon, FromIndex fromIndex, std::int32_t spacing)
+{
+    std::vector<std::int32_t> told;
+    series::Trace<Real> trace(spacing, [&told](std::int32_t k) { told.push_back(k); });
+    const series::Both<Real> traced = series::sumBoth(p, epsilon, fromIndex, &trace);
+    const series::Both<Real> plain = series::sumAsWritten(p, epsilon, fromIndex);
+    ASSERT_EQ(bitsOfReal(traced.meanX.value), bitsOfReal(plain.meanX.value));
+    ASSERT_EQ(bitsOfReal(traced.meanX2.value), bitsOfReal(plain.meanX2.value));
+    ASSERT_EQ(traced.meanX.passes, plain.meanX.passes);
+    ASSERT_EQ(traced.meanX2.passes, plain.meanX2.passes);
+
+    const auto &points = trace.points();
+    ASSERT_LE(points.size(), series::Trace<Real>::kCapacity);
+    std::vector<std::int32_t> pointIndices;
+    for (const auto &point : points)
+        pointIndices.push_back(point.k);
+    // Every point taken was told; the ones dropped later were told too.
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_TRUE(std::includes(told.begin(), told.end(), pointIndices.begin(), pointIndices.end()));
+
+    const Real one = fromIndex(1);
+    const Real q = one - p;
+    Real d = one;
+    Real s1 = one;
+    Real s2 = one;
+    std::int32_t k = 1;
+    std::int32_t lastIndex1 = 0;
+    std::size_t next = 0;
+    const auto compare = [&] {
+        if (next < points.size() && points[next].k == k) {
+            SCOPED_TRACE("k = " + std::to_string(k));
+            EXPECT_EQ(bitsOfReal(points[next].s1), bitsOfReal(s1));
+            EXPECT_EQ(bitsOfReal(points[next].s2), bitsOfReal(s2));
+            ++next;
+        }
+    };
+    compare();
+    for (;;) {
+        ++k;
+        d = d * q;
+        const Real kf = fromIndex(k);
+        const Real t1 = kf * d;
+        const Real t2 = t1 * kf;
+        if (lastIndex1 == 0)
+            s1 = s1 + t1;
+        s2 = s2 + t2;
+        compare();
+        if (lastIndex1 == 0 && t1 < epsilon)
+            lastIndex1 = k;
+        if (lastIndex1 != 0 && t2 < epsilon)
+            break;
+    }
+    EXPECT_EQ(next, points.size()) << "a point at no pass of the loop";
+    EXPECT_EQ(trace.meanXEnd().k, lastIndex1);
+    EXPECT_EQ(bitsOfReal(trace.meanXEnd().sum), bitsOfReal(s1));
+    EXPECT_EQ(trace.meanX2End().k, k);
+    EXPECT_EQ(bitsOfReal(trace.meanX2End().sum), bitsOfReal(s2));
+    // The points cover the run: the last lies within one spacing of the end.
+    if (points.size() >= 2) {
+        EXPECT_LE(k - points.back().k, points[1].k - points[0].k);
+    }
+}
+
+// The press's trace, the way the press runs (the x87 loop, or the software
+// type's passes on numbers taken apart), for p across the range, with
+// spacings that put a point on the pass where a series ends.
+TEST_F(MomentsTest, TraceHoldsTheLoopsOwnSumsAtItsPoints)
+{
+    const auto fromInt = [](std::int32_t k) { return extendedFromInt(k); };
+    for (const char *text : {"0.3", "0.01", "0.0001", "0.5", "0.9", "1", "1.5", "0.123456789", "0.0000276"}) {
+        SCOPED_TRACE(text);
+        const Extended p = dec(text);
+        const Moments plain = bothMoments(p);
+        const SumTrace made = traceFor(p);
+        std::vector<std::int32_t> spacings = {made.next(), 1, 7};
+        for (std::int32_t end : {plain.meanX.passes + 1, plain.meanX2.passes + 1})
+            spacings.insert(spacings.end(), {end, end - 1});
+        for (std::int32_t spacing : spacings) {
+            SCOPED_TRACE("spacing " + std::to_string(spacing));
+            expectTraceIsTheLoop(p, SeriesEpsilon, fromInt, spacing);
+        }
+    }
+}
+
+// The press's own trace: its results are the untraced ones, and a run of
+// any length ends with between 128 and 256 points spread over it.
+TEST_F(MomentsTest, PressTraceSpreadsAFewHundredPointsOverTheRun)
+{
+    for (const char *text : {"0.01", "0.0001", "0.000001", "0.0000276", "0.00123"}) {
+        SCOPED_TRACE(text);
+        const Extended p = dec(text);
+        int calls = 0;
+        SumTrace trace = traceFor(p, [&calls](std::int32_t) { ++calls; });
+        const Moments traced = bothMoments(p, trace);
+        const Moments plain = bothMoments(p);
+        EXPECT_TRUE(sameBits(traced.meanX2.value, plain.meanX2.value));
+        EXPECT_GE(trace.points().size(), 100U);
+        EXPECT_LE(trace.points().size(), SumTrace::kCapacity);
+        // Progress is told at every point, and no more than twice that.
+        EXPECT_LE(calls, 2 * static_cast<int>(SumTrace::kCapacity));
+        const double expected = expectedTerms(p);
+        const double actual = trace.meanX2End().k;
+        EXPECT_NEAR(expected, actual, actual * 0.01);
+    }
+}
+
+// The software type's windowed passes and general ones, with thresholds
+// that drive the values out of the window in either series.
+TEST_F(MomentsTest, SoftwareTraceHoldsTheLoopsOwnSums)
+{
+    const auto fromInt = [](std::int32_t k) { return SoftExtended::fromInt(k); };
+    const auto power = [](int e) { return SoftExtended::fromBits(static_cast<std::uint16_t>(16383 + e), 1ULL << 63); };
+    const SoftExtended oneE7 = SoftExtended::fromBits(0x3FE7, 0xD6BF94D5E57A42BCULL); // SeriesEpsilon
+    for (SoftExtended p : {SoftExtended::fromBits(0x3FFE, 0xC000000000000000ULL), SoftExtended::fromBits(0x3FF8, ~0ULL),
+             SoftExtended::fromInt(1), SoftExtended::fromInt(2)}) {
+        for (SoftExtended threshold : {oneE7, power(-7990), power(-8000), power(-9000)}) {
+            SCOPED_TRACE(std::to_string(p.signExp()) + " below " + std::to_string(threshold.signExp()));
+            for (std::int32_t spacing : {1, 3, 64})
+                expectTraceIsTheLoop(p, threshold, fromInt, spacing);
+        }
     }
 }
 
