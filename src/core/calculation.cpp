@@ -140,6 +140,8 @@ void showResults(CalculationWindow &window, const ResultTriple &results, char se
         window.setResultText(kResultBoxes[i], texts[i]);
     for (std::size_t i = 0; i < kResultBoxes.size(); ++i)
         window.setResultExplanation(kResultBoxes[i], explanations[i]);
+    for (const ResultBox box : kResultBoxes)
+        window.setResultPicture(box, resultPicture(box, results, separator));
 }
 
 void calculate(CalculationWindow &window, char separator, const PressProgress &progress)
