@@ -111,8 +111,9 @@ class XSession(ScratchSession):
     """Xvfb, with openbox unless told otherwise, in a scratch directory; a
     context manager."""
 
-    def __init__(self, window_manager=True, screen=(1280, 1024), dpi=None):
-        super().__init__("varianza-x-", TOOLS)
+    def __init__(self, window_manager=True, screen=(1280, 1024), dpi=None, tools=TOOLS):
+        """tools: the programs the session's user needs, checked at start."""
+        super().__init__("varianza-x-", tools)
         self.window_manager = window_manager
         self.screen = screen
         self.dpi = dpi

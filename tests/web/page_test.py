@@ -1,34 +1,34 @@
 #!/usr/bin/env python3
-"""The page in a real browser: Debian's Chromium, headless, driven through
-chromedriver by selenium. scripts/web test builds the page and runs this.
+"""The page in a real browser of one engine (browsers.py): Debian's Chromium,
+Firefox ESR or WebKitGTK, driven by selenium. scripts/web test builds the
+page and runs this in each engine.
 
-    tests/web/page_test.py --page FOLDER --programs FOLDER --native-table FILE --axe FILE [--screenshots FOLDER]
+    tests/web/page_test.py --engine ENGINE --page FOLDER --programs FOLDER --native-table FILE --axe FILE
+        [--screenshots FOLDER]
 
---page is the page's folder, --programs the core's programs built for the
-browser (the press table), --native-table the native press table's output,
---axe axe-core's axe.min.js (npm, pinned by package-lock.json).
+--engine is chromium (the default), firefox or webkit, --page the page's
+folder, --programs the core's programs built for the browser (the press
+table), --native-table the native press table's output, --axe axe-core's
+axe.min.js (npm, pinned by package-lock.json).
 """
 
 import argparse
-import base64
+import contextlib
 import difflib
+import functools
 import json
 import pathlib
-import shutil
 import sys
-import tempfile
 import unittest
 
-from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tools"))
-from web_server import serve  # noqa: E402
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import browsers  # noqa: E402
 
 ARGS = None
 
@@ -46,46 +46,41 @@ def spoken_cases():
     return [tuple(case) for group in table["groups"] for case in group["cases"]]
 
 
-def start_chromium(language="it-IT"):
-    """Headless Chromium with a fresh profile, in the given language. The
-    flags keep it from reaching out to the network, which this machine
-    refuses."""
-    profile = tempfile.mkdtemp(prefix="varianza-chromium-")
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for flag in ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--disable-default-apps", "--disable-extensions", f"--user-data-dir={profile}",
-                 f"--lang={language}", "--window-size=800,600", "--force-device-scale-factor=1"]:
-        options.add_argument(flag)
-    options.add_experimental_option("prefs", {"intl.accept_languages": language})
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    driver.set_script_timeout(600)
-    return driver, profile
-
-
-def stop_chromium(driver, profile):
-    driver.quit()
-    shutil.rmtree(profile, ignore_errors=True)
+def chromium_only(why):
+    """For a test that needs what only Chromium offers its driver; why says
+    what, and why the other engines have no way to it."""
+    def decorate(test):
+        @functools.wraps(test)
+        def run(self):
+            if ARGS.engine != "chromium":
+                self.skipTest(f"in Chromium alone: {why}")
+            return test(self)
+        return run
+    return decorate
 
 
 class PageTestCase(unittest.TestCase):
     """One browser and one server for a class of tests; each test opens the
-    page afresh."""
+    page afresh. The server collects the reports of any violation of the
+    page's policy."""
 
     language = "it-IT"
 
     @classmethod
     def setUpClass(cls):
-        cls.server, cls.address = serve(ARGS.page)
-        cls.driver, cls.profile = start_chromium(cls.language)
+        cls.policy_reports = []
+        cls.server, cls.address = browsers.serve(ARGS.page, reports=cls.policy_reports)
+        try:
+            cls.browser = browsers.start(ARGS.engine, cls.language)
+        except BaseException:
+            browsers.stop_server(cls.server)
+            raise
+        cls.driver = cls.browser.driver
 
     @classmethod
     def tearDownClass(cls):
-        stop_chromium(cls.driver, cls.profile)
-        cls.server.shutdown()
-        cls.server.server_close()
+        cls.browser.stop()
+        browsers.stop_server(cls.server)
 
     def setUp(self):
         self.open_page()
@@ -139,26 +134,15 @@ class PressTableTest(unittest.TestCase):
     native one, byte for byte."""
 
     def test_press_table_equals_native(self):
-        server, address = serve(ARGS.programs)
-        driver, profile = start_chromium()
-        try:
-            driver.get(address + "program.html?press-table")
-            WebDriverWait(driver, 300, poll_frequency=0.2).until(
-                lambda d: d.execute_script("return window.programOutput !== undefined || window.programError"))
-            error = driver.execute_script("return window.programError")
-            self.assertIsNone(error)
-            table = base64.b64decode(driver.execute_script("return window.programOutput"))
-        finally:
-            stop_chromium(driver, profile)
-            server.shutdown()
-            server.server_close()
+        table, _ = browsers.run_program(ARGS.engine, ARGS.programs, "press-table")
         native = pathlib.Path(ARGS.native_table).read_bytes()
         if table != native:
             diff = difflib.unified_diff(native.decode("latin-1").splitlines(), table.decode("latin-1").splitlines(),
                                         "native", "browser", lineterm="", n=0)
             self.fail("the browser's press table differs:\n" + "\n".join(list(diff)[:40]))
         lines = native.count(b"\n")
-        print(f"\nthe browser's press table is the native one: {lines} lines, {len(native)} bytes", file=sys.stderr)
+        print(f"\n{browsers.NAMES[ARGS.engine]}'s press table is the native one: {lines} lines, {len(native)} bytes",
+              file=sys.stderr)
 
 
 class PressTest(PageTestCase):
@@ -370,13 +354,36 @@ class AccessibilityTest(PageTestCase):
                   "axe.run(document, arguments[0]).then(r => done(r.violations.map(v => [v.id, v.help,"
                   " v.nodes.map(n => n.target.join(' '))])), e => done([['error', String(e), []]]));")
         violations = self.driver.execute_async_script(script, {"rules": {"color-contrast": {"enabled": False}}})
-        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
-                                    {"features": [{"name": "prefers-contrast", "value": "more"}]})
-        try:
+        with self.more_contrast_asked():
             violations += self.driver.execute_async_script(script, {"runOnly": ["color-contrast"]})
-        finally:
-            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
         return violations
+
+    @contextlib.contextmanager
+    def more_contrast_asked(self):
+        """Chromium's driver emulates the reader's asking for more contrast.
+        Firefox and WebKit let no driver ask it (each takes it from the
+        desktop's high-contrast theme only): there the page's own rules for
+        it, read from its style sheet, are made to apply to all media for
+        the while."""
+        if ARGS.engine == "chromium":
+            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                        {"features": [{"name": "prefers-contrast", "value": "more"}]})
+            try:
+                yield
+            finally:
+                self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+            return
+        rules = "[...document.styleSheets].flatMap(sheet => [...sheet.cssRules])"
+        asked = self.js(f"return {rules}.map((rule, index) => [rule, index])"
+                        ".filter(([rule]) => rule.media && rule.media.mediaText.includes('prefers-contrast: more'))"
+                        ".map(([rule, index]) => { const was = rule.media.mediaText; rule.media.mediaText = 'all';"
+                        " return [index, was]; })")
+        self.assertTrue(asked, "the page has no rules for more contrast")
+        try:
+            yield
+        finally:
+            self.js(f"const rules = {rules};"
+                    "for (const [index, was] of arguments[0]) rules[index].media.mediaText = was;", asked)
 
     def test_axe_finds_no_violation(self):
         self.assertEqual(self.audit(), [], "at start")
@@ -403,55 +410,87 @@ class PageTest(PageTestCase):
         self.wait_for_results(RESULTS_0_3)
         origins = self.js("return performance.getEntriesByType('resource').map(e => new URL(e.name).origin)")
         self.assertEqual(set(origins), {self.address.rstrip("/")})
-        messages = [entry["message"] for entry in self.driver.get_log("browser")]
-        self.assertEqual([m for m in messages if "Content Security Policy" in m or "Refused" in m], [])
+        # Every engine reports a violation to the server; Chromium's log
+        # also says what it refused.
+        self.assertEqual(self.policy_reports, [])
+        if ARGS.engine == "chromium":
+            messages = [entry["message"] for entry in self.driver.get_log("browser")]
+            self.assertEqual([m for m in messages if "Content Security Policy" in m or "Refused" in m], [])
         self.assertTrue(self.js("return document.fonts.check('bold 19px \"Liberation Sans\"')"))
         self.assertEqual(self.driver.title, "Speranza matematica e varianza")
 
-    def test_installable_and_offline(self):
+    def test_offline(self):
         # The service worker has kept the page's files and took the page over.
+        self.driver.execute_async_script("navigator.serviceWorker.ready.then(() => arguments[0]())")
+        self.wait(lambda: self.js("return navigator.serviceWorker.controller !== null"))
+        # The server gone, the page loads again from the service worker and
+        # computes; then the server comes back at the same address.
+        port = self.server.server_address[1]
+        browsers.stop_server(self.server)
+        try:
+            self.open_page()
+            self.type_entry("0,3")
+            self.control("Button1").click()
+            self.wait_for_results(RESULTS_0_3)
+        finally:
+            type(self).server, _ = browsers.serve(ARGS.page, port, reports=self.policy_reports)
+
+    @chromium_only("whether a browser would install the page is Chromium's judgement, asked through DevTools; "
+                   "Firefox and WebKitGTK install no pages")
+    def test_installable(self):
         self.driver.execute_async_script("navigator.serviceWorker.ready.then(() => arguments[0]())")
         self.wait(lambda: self.js("return navigator.serviceWorker.controller !== null"))
         errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
         self.assertEqual(errors.get("installabilityErrors"), [])
-        self.driver.execute_cdp_cmd("Network.enable", {})
-        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
-            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
-        try:
-            self.open_page()
-            self.type_entry("0,3")
-            self.control("Button1").click()
-            self.wait_for_results(RESULTS_0_3)
-        finally:
-            self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
-                "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
 
     def test_phone_shows_the_whole_window(self):
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": 360, "height": 640, "deviceScaleFactor": 3, "mobile": True})
+        if ARGS.engine == "chromium":
+            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": 360, "height": 640, "deviceScaleFactor": 3, "mobile": True})
+            try:
+                self.assert_whole_window_shown()
+                if ARGS.screenshots:
+                    browsers.next_frame(self.driver)
+                    self.driver.save_screenshot(str(pathlib.Path(ARGS.screenshots) / "phone.png"))
+            finally:
+                self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+            return
+        # Firefox's and WebKitGTK's drivers emulate no device, and their
+        # windows are at least 500 and 447 pixels wide: a phone's screen
+        # upright is there the narrowest window they allow, still narrower
+        # than the window's 510 pixels, and on its side one lower than its
+        # 414.
         try:
-            self.open_page()
-            self.type_entry("0,3")
-            self.control("Button1").click()
-            self.wait_for_results(RESULTS_0_3)
-            seen = self.js("const r = document.getElementById('Form1').getBoundingClientRect();"
-                           "const d = document.documentElement;"
-                           "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight,"
-                           " d.scrollWidth, d.clientWidth]")
-            left, top, right, bottom, width, height, scroll_width, client_width = seen
-            self.assertGreaterEqual(min(left, top), 0)
-            self.assertLessEqual(right, width)
-            self.assertLessEqual(bottom, height)
-            self.assertLessEqual(scroll_width, client_width, "no sideways scrolling")
-            # Every control lies inside the screen.
-            outside = self.js("return [...document.querySelectorAll('#Form1 .label, #Form1 input, #Form1 button')]"
-                              ".filter(e => { const r = e.getBoundingClientRect();"
-                              " return r.right > innerWidth || r.bottom > innerHeight; }).map(e => e.id)")
-            self.assertEqual(outside, [])
-            if ARGS.screenshots:
-                self.driver.save_screenshot(str(pathlib.Path(ARGS.screenshots) / "phone.png"))
+            for size in [(360, 640), (640, 360)]:
+                with self.subTest(size=size):
+                    self.driver.set_window_size(*size)
+                    inner = self.js("return [innerWidth, innerHeight]")
+                    self.assertTrue(inner[0] < 510 or inner[1] < 414, inner)
+                    self.assert_whole_window_shown()
         finally:
-            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+            self.driver.set_window_size(*browsers.WINDOW)
+
+    def assert_whole_window_shown(self):
+        """After a press, the window and every control of it lie inside the
+        page's view, with no sideways scrolling."""
+        self.open_page()
+        self.type_entry("0,3")
+        self.control("Button1").click()
+        self.wait_for_results(RESULTS_0_3)
+        seen = self.js("const r = document.getElementById('Form1').getBoundingClientRect();"
+                       "const d = document.documentElement;"
+                       "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight,"
+                       " d.scrollWidth, d.clientWidth]")
+        left, top, right, bottom, width, height, scroll_width, client_width = seen
+        self.assertGreaterEqual(min(left, top), 0)
+        self.assertLessEqual(right, width)
+        self.assertLessEqual(bottom, height)
+        self.assertLessEqual(scroll_width, client_width, "no sideways scrolling")
+        # Every control lies inside the screen.
+        outside = self.js("return [...document.querySelectorAll('#Form1 .label, #Form1 input, #Form1 button')]"
+                          ".filter(e => { const r = e.getBoundingClientRect();"
+                          " return r.right > innerWidth || r.bottom > innerHeight; }).map(e => e.id)")
+        self.assertEqual(outside, [])
 
     def test_esci_ends_the_program_with_a_way_back(self):
         self.control("Button2").click()
@@ -469,8 +508,10 @@ class PageTest(PageTestCase):
         self.wait_for_results(RESULTS_0_3)
         if ARGS.screenshots:
             self.js("document.activeElement.blur()")
-            self.driver.set_window_size(800, 600)
-            self.driver.save_screenshot(str(pathlib.Path(ARGS.screenshots) / "page.png"))
+            self.driver.set_window_size(*browsers.WINDOW)
+            browsers.next_frame(self.driver)
+            name = "page.png" if ARGS.engine == "chromium" else f"page-{ARGS.engine}.png"
+            self.driver.save_screenshot(str(pathlib.Path(ARGS.screenshots) / name))
 
 
 class SeparatorTest(PageTestCase):
@@ -492,6 +533,7 @@ class SeparatorTest(PageTestCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--engine", choices=browsers.ENGINES, default="chromium")
     parser.add_argument("--page", required=True)
     parser.add_argument("--programs", required=True)
     parser.add_argument("--native-table", required=True)
