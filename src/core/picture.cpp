@@ -288,7 +288,90 @@ Curve curveOf(const char *name, Ink ink, const RunningSums &sums, bool first, Ex
     return curve;
 }
 
+const char *inkClass(Ink ink)
+{
+    switch (ink) {
+    case Ink::First:
+        return "ink-first";
+    case Ink::Second:
+        return "ink-second";
+    case Ink::Exact:
+        return "ink-exact";
+    case Ink::Note:
+        return "ink-note";
+    case Ink::Axis:
+        break;
+    }
+    return "ink-axis";
+}
+
+// A coordinate in thousandths of a line: exact enough for any screen, and
+// written without the C library's locale.
+std::string coordinate(double value)
+{
+    const auto thousandths = static_cast<std::int64_t>(std::llround(value * 1000.0));
+    const std::int64_t magnitude = thousandths < 0 ? -thousandths : thousandths;
+    std::string text = std::to_string(magnitude / 1000);
+    const std::int64_t fraction = magnitude % 1000;
+    if (fraction != 0) {
+        std::string digits = std::to_string(1000 + fraction).substr(1);
+        while (digits.back() == '0')
+            digits.pop_back();
+        text += '.' + digits;
+    }
+    return thousandths < 0 ? '-' + text : text;
+}
+
+std::string escaped(const std::string &text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace
+
+std::string pictureSvg(const Picture &picture)
+{
+    if (picture.lines.empty())
+        return {};
+    // A unit is a line of text: 1.15 times the font's size, as the window's
+    // font spaces its lines.
+    constexpr double kLine = 1.15;
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"sum-picture\" aria-hidden=\"true\""
+                      " focusable=\"false\" viewBox=\"0 0 "
+        + coordinate(picture.width) + ' ' + coordinate(picture.height) + "\" width=\""
+        + coordinate(picture.width * kLine) + "em\" height=\"" + coordinate(picture.height * kLine)
+        + "em\"><g font-size=\"" + coordinate(1.0 / kLine) + "\">";
+    for (const PictureLine &line : picture.lines) {
+        const bool curve = (line.ink == Ink::First || line.ink == Ink::Second) && !line.dashed;
+        svg += "<polyline class=\"" + std::string(inkClass(line.ink)) + "\" fill=\"none\" points=\"";
+        for (std::size_t i = 0; i < line.points.size(); ++i)
+            svg += (i == 0 ? "" : " ") + coordinate(line.points[i].x) + ',' + coordinate(line.points[i].y);
+        svg += curve ? "\" stroke-width=\"0.14\" stroke-linejoin=\"round\"" : "\" stroke-width=\"0.07\"";
+        if (line.dashed)
+            svg += " stroke-dasharray=\"0.3 0.2\"";
+        svg += "/>";
+    }
+    for (const PictureLabel &label : picture.labels) {
+        const char *anchor = label.anchor == Anchor::Start ? "start"
+            : label.anchor == Anchor::Middle               ? "middle"
+                                                           : "end";
+        svg += "<text class=\"" + std::string(inkClass(label.ink)) + "\" x=\"" + coordinate(label.at.x) + "\" y=\""
+            + coordinate(label.at.y) + "\" text-anchor=\"" + anchor + "\" dominant-baseline=\"central\">"
+            + escaped(label.text) + "</text>";
+    }
+    return svg + "</g></svg>";
+}
 
 Picture resultPicture(ResultBox box, const ResultTriple &results, char separator)
 {

@@ -71,4 +71,12 @@ struct Picture {
 // result without running sums.
 Picture resultPicture(ResultBox box, const ResultTriple &results, char separator);
 
+// The picture as SVG markup (Latin-1, like its labels), for the page: one
+// unit is one line of the page's font, which the markup inherits. Lines and
+// labels carry a class for their ink ("ink-axis", "ink-first"...), which
+// the page's style colours as the window colours them; as in the window,
+// axes and levels are a fourteenth of a line wide, curves a seventh. Empty
+// for a picture with no lines.
+std::string pictureSvg(const Picture &picture);
+
 } // namespace varianza

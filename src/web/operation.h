@@ -12,6 +12,7 @@ enum class Operation : int {
     ResultText = 3,
     ResultExplanation = 4,
     Error = 5, // the press ended with this message; the page adds the period
+    ResultPicture = 6, // the picture under a result's explanation, SVG markup
 };
 
 } // namespace varianza::web

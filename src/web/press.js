@@ -14,7 +14,9 @@ import {errorBoxIsOpen, showErrorBox} from './errorbox.js';
 import {deliverHeld, dropHeld} from './held.js';
 import {fromLatin1, latin1Bytes} from './latin1.js';
 import {Operation} from './operation.js';
-import {announceResults, setEntryText, setResultExplanation, setResultText, setResultVisible} from './results.js';
+import {
+    announceResults, setEntryText, setResultExplanation, setResultPicture, setResultText, setResultVisible,
+} from './results.js';
 import {separatorText} from './separator.js';
 
 // The press's state: the worker that runs it, whether one runs, and the
@@ -58,6 +60,9 @@ function applyOperation(message) {
         break;
     case Operation.ResultExplanation:
         setResultExplanation(message.box, text);
+        break;
+    case Operation.ResultPicture:
+        setResultPicture(message.box, text);
         break;
     case Operation.Error:
         press.error = text;

@@ -19,12 +19,13 @@ import {Button2Click} from './esci.js';
 import {deliverHeld, holdInputWhile} from './held.js';
 import {answerKeys} from './keyboard.js';
 import {Button1Click, pressIsRunning, startPressWorker, windowTakesInput} from './press.js';
-import {Edit1Change, setResultExplanation} from './results.js';
+import {Edit1Change, answerTooltips, setResultExplanation} from './results.js';
 
 startPressWorker();
 onErrorBoxClosed(() => deliverHeld(windowTakesInput));
 holdInputWhile(pressIsRunning);
 answerKeys();
+answerTooltips();
 
 entry.addEventListener('input', Edit1Change);
 calculate.addEventListener('click', Button1Click);
