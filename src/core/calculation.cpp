@@ -119,7 +119,7 @@ ResultTriple computeResults(Extended p, const PressProgress &progress)
         RoundTo5(m), RoundTo5(m2), RoundTo5(variance), p, moments.meanX.passes, moments.meanX2.passes, {}};
     settle(rounded);
     checkStep();
-    rounded.sums = {trace.points(), trace.meanXEnd(), trace.meanX2End()};
+    rounded.sums = {{trace.points().begin(), trace.points().end()}, trace.meanXEnd(), trace.meanX2End()};
     return rounded;
 }
 

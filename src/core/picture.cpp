@@ -319,7 +319,9 @@ std::string coordinate(double value)
             digits.pop_back();
         text += '.' + digits;
     }
-    return thousandths < 0 ? '-' + text : text;
+    if (thousandths < 0)
+        text.insert(text.begin(), '-');
+    return text;
 }
 
 std::string escaped(const std::string &text)
@@ -355,8 +357,13 @@ std::string pictureSvg(const Picture &picture)
     for (const PictureLine &line : picture.lines) {
         const bool curve = (line.ink == Ink::First || line.ink == Ink::Second) && !line.dashed;
         svg += "<polyline class=\"" + std::string(inkClass(line.ink)) + "\" fill=\"none\" points=\"";
-        for (std::size_t i = 0; i < line.points.size(); ++i)
-            svg += (i == 0 ? "" : " ") + coordinate(line.points[i].x) + ',' + coordinate(line.points[i].y);
+        for (std::size_t i = 0; i < line.points.size(); ++i) {
+            if (i != 0)
+                svg += ' ';
+            svg += coordinate(line.points[i].x);
+            svg += ',';
+            svg += coordinate(line.points[i].y);
+        }
         svg += curve ? "\" stroke-width=\"0.14\" stroke-linejoin=\"round\"" : "\" stroke-width=\"0.07\"";
         if (line.dashed)
             svg += " stroke-dasharray=\"0.3 0.2\"";
