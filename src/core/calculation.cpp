@@ -119,7 +119,7 @@ ResultTriple computeResults(Extended p, const PressProgress &progress)
         RoundTo5(m), RoundTo5(m2), RoundTo5(variance), p, moments.meanX.passes, moments.meanX2.passes, {}};
     settle(rounded);
     checkStep();
-    rounded.sums = {trace.points(), trace.meanXEnd(), trace.meanX2End()};
+    rounded.sums = {{trace.points().begin(), trace.points().end()}, trace.meanXEnd(), trace.meanX2End()};
     return rounded;
 }
 
@@ -140,6 +140,8 @@ void showResults(CalculationWindow &window, const ResultTriple &results, char se
         window.setResultText(kResultBoxes[i], texts[i]);
     for (std::size_t i = 0; i < kResultBoxes.size(); ++i)
         window.setResultExplanation(kResultBoxes[i], explanations[i]);
+    for (const ResultBox box : kResultBoxes)
+        window.setResultPicture(box, resultPicture(box, results, separator));
 }
 
 void calculate(CalculationWindow &window, char separator, const PressProgress &progress)

@@ -29,6 +29,7 @@
 //                     "0"   -> entry "0,0001", "10000", "199990000", "99990000,00207".
 
 #include "extended.h"
+#include "picture.h"
 #include "results.h"
 
 #include <cstdint>
@@ -51,6 +52,13 @@ public:
     virtual void setResultText(ResultBox box, std::string_view text) = 0;
     // What the result in a box means (explanation.h), written after its text.
     virtual void setResultExplanation(ResultBox box, std::string_view text) = 0;
+    // The picture of how the box's result was summed (picture.h), given
+    // after its explanation; a window that shows none ignores it.
+    virtual void setResultPicture(ResultBox box, const Picture &picture)
+    {
+        static_cast<void>(box);
+        static_cast<void>(picture);
+    }
 };
 
 // The entry after step 1 (clampedAbove), after step 2 (clampedBelow), and
@@ -89,7 +97,7 @@ using PressProgress = std::function<void(std::int32_t termsSummed, double termsE
 ResultTriple computeResults(Extended p, const PressProgress &progress = {});
 
 // Step 6: makes the three boxes visible and writes the results' texts, then
-// their explanations.
+// their explanations, then their pictures.
 void showResults(CalculationWindow &window, const ResultTriple &results, char separator);
 
 // The message that refuses a p below the smallest the series can sum.

@@ -31,13 +31,14 @@
 #include "softextended.h"
 #include "x87series.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <span>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace varianza {
 namespace series {
@@ -85,7 +86,6 @@ public:
         , m_next(m_spacing)
         , m_progress(std::move(progress))
     {
-        m_points.reserve(kCapacity);
     }
 
     // The next term index at which the sums are taken.
@@ -93,12 +93,12 @@ public:
 
     void take(Index k, const Real &s1, const Real &s2)
     {
-        m_points.push_back({k, s1, s2});
-        if (m_points.size() == kCapacity) {
+        m_points[m_count++] = {k, s1, s2};
+        if (m_count == kCapacity) {
             // Keep the points at the multiples of twice the spacing.
             for (std::size_t i = 1; i < kCapacity; i += 2)
                 m_points[i / 2] = m_points[i];
-            m_points.resize(kCapacity / 2);
+            m_count = kCapacity / 2;
             m_spacing *= 2;
         }
         // Beyond the last index the loop refuses to go on, and stops there.
@@ -113,7 +113,7 @@ public:
         m_meanX2End = {lastIndex2, s2};
     }
 
-    const std::vector<Point> &points() const { return m_points; }
+    std::span<const Point> points() const { return {m_points.data(), m_count}; }
     const End &meanXEnd() const { return m_meanXEnd; }
     const End &meanX2End() const { return m_meanX2End; }
 
@@ -121,7 +121,9 @@ private:
     Index m_spacing;
     Index m_next;
     Progress m_progress;
-    std::vector<Point> m_points;
+    // In place: a press allocates nothing for its trace.
+    std::array<Point, kCapacity> m_points {};
+    std::size_t m_count = 0;
     End m_meanXEnd {};
     End m_meanX2End {};
 };

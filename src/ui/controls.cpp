@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include "resulttip.h"
 #include "textunits.h"
 
 #include <QFocusEvent>
@@ -112,6 +113,44 @@ void ResultEditBox::setExplanation(const QString &explanation)
     // announces at every setting, even of the same text.
     if (explanation != accessibleDescription())
         setAccessibleDescription(explanation);
+    if (explanation.isEmpty()) {
+        m_picture = {};
+        if (ResultTip *tip = ResultTip::visibleTip(); tip != nullptr && tip->box() == this)
+            ResultTip::hideTip();
+    }
+}
+
+void ResultEditBox::setPicture(const varianza::Picture &picture)
+{
+    m_picture = picture;
+}
+
+void ResultEditBox::showTip(const QPoint &globalPos)
+{
+    if (toolTip().isEmpty())
+        return;
+    if (accessibleDescription().isEmpty()) {
+        // A text of the user's own: the plain tooltip, as for any box.
+        ResultTip::hideTip();
+        QToolTip::showText(globalPos, toolTip(), this, QRect(), toolTipDuration());
+        return;
+    }
+    ResultTip::showFor(this, globalPos, toolTip() + QLatin1Char('\n') + accessibleDescription(), m_picture);
+}
+
+void ResultEditBox::keyPressEvent(QKeyEvent *event)
+{
+    // Ctrl+F1 brings the tooltip up under the box, and takes it down again.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::ControlModifier) {
+        const ResultTip *tip = ResultTip::visibleTip();
+        if (tip != nullptr && tip->box() == this)
+            ResultTip::hideTip();
+        else
+            showTip(mapToGlobal(QPoint(0, height())) - QPoint(2, 16) + QPoint(0, 2));
+        event->accept();
+        return;
+    }
+    EditBox::keyPressEvent(event);
 }
 
 bool ResultEditBox::event(QEvent *event)
@@ -119,11 +158,9 @@ bool ResultEditBox::event(QEvent *event)
     switch (event->type()) {
     case QEvent::ToolTip:
         // The tooltip property keeps the text alone; the tooltip that comes
-        // up adds the explanation under it.
+        // up adds the explanation and the picture under it.
         if (!accessibleDescription().isEmpty() && !toolTip().isEmpty()) {
-            const auto *help = static_cast<QHelpEvent *>(event);
-            QToolTip::showText(help->globalPos(), toolTip() + QLatin1Char('\n') + accessibleDescription(), this,
-                QRect(), toolTipDuration());
+            showTip(static_cast<QHelpEvent *>(event)->globalPos());
             return true;
         }
         break;

@@ -3,6 +3,8 @@
 // The window's edit boxes and push buttons: Qt's line edit and push button
 // with the few differences this program's window has.
 
+#include "core/picture.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -41,10 +43,13 @@ protected:
 // size that fits. The tooltip holds the whole text, and a box that loses the
 // keyboard focus shows its text from the start again.
 //
-// The box also explains its result: the tooltip that comes up shows the
-// explanation under the text, and it is the box's accessible description.
-// The explanation belongs to the result it was written with; hiding the box
-// or typing into it takes it back.
+// The box also explains its result: the tooltip that comes up (hovering, or
+// Ctrl+F1 with the focus in the box, the key that shows a focused control's
+// tooltip on the desktops the program runs on) shows the explanation under
+// the text and the picture of the sum under both (resulttip.h); the
+// explanation is the box's accessible description. Both belong to the
+// result they were made with; hiding the box or typing into it takes them
+// back.
 class ResultEditBox : public EditBox {
     Q_OBJECT
 
@@ -58,17 +63,26 @@ public:
     // Writes a result and fits the box to it.
     void showResult(const QString &text);
 
-    // What the result means; an empty text takes the explanation back.
+    // What the result means; an empty text takes the explanation back, and
+    // the picture with it.
     void setExplanation(const QString &explanation);
+    // How the result was summed, shown under the explanation.
+    void setPicture(const varianza::Picture &picture);
+
+    // Brings up the box's tooltip at a global position, as hovering there
+    // does: the text, the explanation and the picture.
+    void showTip(const QPoint &globalPos);
 
 protected:
     bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // The box's width that shows the whole text in this font.
     int widthFor(const QFont &font) const;
 
+    varianza::Picture m_picture {};
     QRect m_laidOutRect;
     QFont m_laidOutFont;
     int m_rightLimit = 0;

@@ -369,6 +369,11 @@ void TForm1::setResultExplanation(varianza::ResultBox box, std::string_view text
     resultBox(box)->setExplanation(fromBytes(text));
 }
 
+void TForm1::setResultPicture(varianza::ResultBox box, const varianza::Picture &picture)
+{
+    resultBox(box)->setPicture(picture);
+}
+
 varianza::ui::ResultEditBox *TForm1::resultBox(varianza::ResultBox box) const
 {
     return this->*kResultEdits.at(static_cast<std::size_t>(box));

@@ -107,6 +107,7 @@ public:
     void setResultVisible(varianza::ResultBox box, bool visible) override;
     void setResultText(varianza::ResultBox box, std::string_view text) override;
     void setResultExplanation(varianza::ResultBox box, std::string_view text) override;
+    void setResultPicture(varianza::ResultBox box, const varianza::Picture &picture) override;
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/fpenv.h"
 #include "core/numtext.h"
+#include "core/picture.h"
 #include "web/operation.h"
 
 #include <emscripten.h>
@@ -68,6 +69,10 @@ public:
     void setResultExplanation(varianza::ResultBox box, std::string_view text) override
     {
         send(Operation::ResultExplanation, static_cast<int>(box), text);
+    }
+    void setResultPicture(varianza::ResultBox box, const varianza::Picture &picture) override
+    {
+        send(Operation::ResultPicture, static_cast<int>(box), varianza::pictureSvg(picture));
     }
 
 private:

@@ -11,7 +11,8 @@ enum class Operation : int {
     ResultShown = 2, // show (text "1") or hide (text "0") a result box
     ResultText = 3,
     ResultExplanation = 4,
-    Error = 5, // the press ended with this message; the page adds the period
+    Error = 5,         // the press ended with this message; the page adds the period
+    ResultPicture = 6, // the picture under a result's explanation, SVG markup
 };
 
 } // namespace varianza::web

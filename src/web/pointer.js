@@ -3,6 +3,7 @@
 // little beyond its edges.
 
 import {$, form, kResultBoxes} from './controls.js';
+import {hideTooltip, showTooltipUnder, tooltipBox} from './results.js';
 
 // The box a transparent hit area beside it (index.html) stands for.
 export function boxOfHitArea(target) {
@@ -35,49 +36,39 @@ function keepFocusOnCaptions() {
 }
 
 // A touch screen has no hover: a result box touched and held shows its
-// tooltip (its text and what it means), under the box; lifted there, it
-// stays to be read, and it goes when a finger lifts elsewhere or comes down
-// on anything else.
+// tooltip (its text, what it means and the picture of its sum), under the
+// box; lifted there, it stays to be read, and it goes when a finger lifts
+// elsewhere or comes down on anything else. A press that hides or rewrites
+// the box takes it down too (results.js).
 const kHold = 500;
 function showTooltipsOnTouch() {
-    const tooltip = $('Tooltip');
     let timer = null;
-    let shownFor = null;
 
     function hide() {
         clearTimeout(timer);
         timer = null;
-        shownFor = null;
-        tooltip.hidden = true;
+        if (tooltipBox() !== null)
+            hideTooltip();
     }
 
-    function show(box) {
-        shownFor = box;
-        tooltip.textContent = box.title;
-        tooltip.hidden = false;
-        const right = form.offsetWidth - 2;
-        tooltip.style.left = `${Math.max(0, Math.min(box.offsetLeft, right - tooltip.offsetWidth))}px`;
-        tooltip.style.top = `${box.offsetTop + box.offsetHeight + 2}px`;
-    }
-
-    for (const id of kResultBoxes) {
+    kResultBoxes.forEach((id, index) => {
         const box = $(id);
         box.addEventListener('touchstart', () => {
             clearTimeout(timer);
             timer = setTimeout(() => {
                 timer = null;
-                if (!box.hidden && box.title)
-                    show(box);
+                if (!box.hidden)
+                    showTooltipUnder(index);
             }, kHold);
         }, {passive: true});
         // The browser's own menu for a held touch would cover the tooltip.
         box.addEventListener('contextmenu', (event) => {
-            if (shownFor === box || timer !== null)
+            if (tooltipBox() === box || timer !== null)
                 event.preventDefault();
         });
-    }
+    });
     window.addEventListener('touchstart', (event) => {
-        if (shownFor && event.target !== shownFor)
+        if (tooltipBox() !== null && event.target !== tooltipBox())
             hide();
     }, {capture: true, passive: true});
     window.addEventListener('touchend', (event) => {
@@ -85,16 +76,11 @@ function showTooltipsOnTouch() {
         clearTimeout(timer);
         timer = null;
         const touch = event.changedTouches[0];
-        if (shownFor && touch && document.elementFromPoint(touch.clientX, touch.clientY) !== shownFor)
+        if (tooltipBox() !== null && touch
+            && document.elementFromPoint(touch.clientX, touch.clientY) !== tooltipBox())
             hide();
     }, {capture: true, passive: true});
     window.addEventListener('touchcancel', hide, {capture: true, passive: true});
-    // A press may hide the box or rewrite it.
-    for (const id of kResultBoxes)
-        new MutationObserver(() => {
-            if (shownFor === $(id))
-                hide();
-        }).observe($(id), {attributes: true, attributeFilter: ['hidden', 'title']});
 }
 
 export function answerPointer() {

@@ -21,8 +21,8 @@ import {deliverHeld, dropHeld} from './held.js';
 import {fromLatin1, latin1Bytes} from './latin1.js';
 import {Operation} from './operation.js';
 import {hideProgress, showProgress, startProgress} from './progress.js';
-import {announceResults, Edit1Change, resultExplanation, setEntryText, setResultExplanation, setResultText,
-    setResultVisible} from './results.js';
+import {announceResults, Edit1Change, resultExplanation, resultPicture, setEntryText, setResultExplanation,
+    setResultPicture, setResultText, setResultVisible} from './results.js';
 import {separatorText} from './separator.js';
 
 // The core's loading fault and a press that throws, in the error box: not a
@@ -57,7 +57,7 @@ export function windowTakesInput() {
 const kBoxes = ['Edit1', ...kResultBoxes];
 
 // Each box's text, selection and visibility, the results' explanations and
-// the focus.
+// pictures, and the focus.
 function windowState() {
     return {
         boxes: kBoxes.map((id) => {
@@ -66,6 +66,7 @@ function windowState() {
                 direction: box.selectionDirection, hidden: box.hidden};
         }),
         explanations: kResultBoxes.map((id, index) => resultExplanation(index)),
+        pictures: kResultBoxes.map((id, index) => resultPicture(index)),
         focus: document.activeElement,
     };
 }
@@ -79,6 +80,7 @@ function restoreWindow(state) {
         if (index > 0) {
             setResultVisible(index - 1, !kept.hidden);
             setResultExplanation(index - 1, state.explanations[index - 1]);
+            setResultPicture(index - 1, state.pictures[index - 1]);
         }
         box.setSelectionRange(kept.start, kept.end, kept.direction);
     });
@@ -119,6 +121,9 @@ function applyOperation(message) {
         break;
     case Operation.ResultExplanation:
         setResultExplanation(message.box, text);
+        break;
+    case Operation.ResultPicture:
+        setResultPicture(message.box, text);
         break;
     default:
         break;

@@ -1,13 +1,39 @@
 // The window operations of a press -- write the entry, show or hide a result
-// box, write a result box and its explanation -- and what follows from them:
-// each result box's tooltip and fitted width, and the results said once
-// after a press.
+// box, write a result box, its explanation and its picture -- and what
+// follows from them: each result box's tooltip and fitted width, and the
+// results said once after a press.
+//
+// The tooltip is the desktop's: the box's text, what the result means, and
+// under them the picture of how the sum reached it (the core's SVG). It
+// comes up on hovering a box, and from the keyboard with Ctrl+F1 in the
+// focused box (the desktop's key), which also takes it down, as Escape,
+// leaving the box or its losing the focus do. It is decoration to a screen
+// reader (aria-hidden): the boxes' descriptions already say its words.
 
 import {$, entry, kControls, kResultBoxes} from './controls.js';
 import {spokenForm} from './spoken.js';
 
 const results = $('results');
 const explanations = ['', '', ''];
+const pictures = ['', '', ''];
+
+const tip = document.createElement('div');
+tip.id = 'Tip';
+tip.className = 'tip';
+tip.hidden = true;
+tip.setAttribute('aria-hidden', 'true');
+const tipWords = document.createElement('div');
+tipWords.className = 'tip-words';
+const tipPicture = document.createElement('div');
+tipPicture.className = 'tip-picture';
+tip.append(tipWords, tipPicture);
+document.body.append(tip);
+let tipIndex = -1;
+let hoverTimer = 0;
+
+// How long the pointer rests on a box before its tooltip comes up, as on
+// the desktop.
+const kHoverDelay = 700;
 
 function resultBox(index) {
     return $(kResultBoxes[index]);
@@ -31,7 +57,7 @@ export function setResultVisible(index, visible) {
         return;
     box.hidden = !visible;
     if (!visible) {
-        // Hidden results are stale: nothing may describe or announce them.
+        // Hidden results are stale: nothing may describe, draw or announce them.
         setResultExplanation(index, '');
         results.textContent = '';
     }
@@ -83,13 +109,117 @@ export function resultExplanation(index) {
 export function setResultExplanation(index, text) {
     explanations[index] = text;
     $(resultBox(index).getAttribute('aria-describedby')).textContent = spokenForm(text);
+    // The picture belongs to the explanation's result.
+    if (!text)
+        pictures[index] = '';
     updateTooltip(index);
 }
 
-// The tooltip: the box's text, and under it what the result means.
-function updateTooltip(index) {
+// The picture of how a result box's sum reached its text, as the press last
+// drew it.
+export function resultPicture(index) {
+    return pictures[index];
+}
+
+export function setResultPicture(index, svg) {
+    pictures[index] = svg;
+    updateTooltip(index);
+}
+
+// The tooltip's words: the box's text, and under it what the result means.
+export function tooltipText(index) {
     const box = resultBox(index);
-    box.title = explanations[index] ? `${box.value}\n${explanations[index]}` : box.value;
+    return explanations[index] ? `${box.value}\n${explanations[index]}` : box.value;
+}
+
+function updateTooltip(index) {
+    if (tipIndex === index)
+        hideTooltip();
+}
+
+export function tooltipIsOpen() {
+    return tipIndex >= 0;
+}
+
+// Shows box index's tooltip below the point (x, y) of the viewport, kept on
+// the screen.
+function showTooltip(index, x, y) {
+    clearTimeout(hoverTimer);
+    const text = tooltipText(index);
+    if (!text)
+        return;
+    tipIndex = index;
+    tipWords.textContent = text;
+    tipPicture.replaceChildren();
+    if (pictures[index]) {
+        const parsed = new DOMParser().parseFromString(pictures[index], 'image/svg+xml');
+        tipPicture.append(document.importNode(parsed.documentElement, true));
+    }
+    tip.hidden = false;
+    const room = document.documentElement;
+    const width = tip.offsetWidth;
+    const height = tip.offsetHeight;
+    const left = Math.max(0, Math.min(x + 2, room.clientWidth - width));
+    const top = y + 16 + height <= room.clientHeight ? y + 16 : Math.max(0, y - height - 4);
+    tip.style.left = `${left}px`;
+    tip.style.top = `${top}px`;
+}
+
+// Shows box index's tooltip just under the box, where neither a pointer nor
+// a finger says where: opened from the keyboard, or by touch.
+export function showTooltipUnder(index) {
+    const place = resultBox(index).getBoundingClientRect();
+    showTooltip(index, place.left - 2, place.bottom - 14);
+}
+
+// The result box whose tooltip is open, or null.
+export function tooltipBox() {
+    return tipIndex >= 0 ? resultBox(tipIndex) : null;
+}
+
+export function hideTooltip() {
+    clearTimeout(hoverTimer);
+    tipIndex = -1;
+    tip.hidden = true;
+}
+
+// Hovering, Ctrl+F1 and what takes the tooltip down, for each result box.
+export function answerTooltips() {
+    kResultBoxes.forEach((id, index) => {
+        const box = $(id);
+        box.addEventListener('mouseenter', (event) => {
+            clearTimeout(hoverTimer);
+            hoverTimer = setTimeout(() => showTooltip(index, event.clientX, event.clientY), kHoverDelay);
+        });
+        box.addEventListener('mousemove', (event) => {
+            if (tipIndex < 0) {
+                clearTimeout(hoverTimer);
+                hoverTimer = setTimeout(() => showTooltip(index, event.clientX, event.clientY), kHoverDelay);
+            }
+        });
+        box.addEventListener('mouseleave', hideTooltip);
+        box.addEventListener('blur', () => {
+            if (tipIndex === index)
+                hideTooltip();
+        });
+        box.addEventListener('keydown', (event) => {
+            if (event.key === 'F1' && event.ctrlKey && !event.altKey && !event.shiftKey && !event.metaKey) {
+                event.preventDefault();
+                if (tipIndex === index)
+                    hideTooltip();
+                else
+                    showTooltipUnder(index);
+            }
+        });
+    });
+    // Any other key, a click or a scroll takes it down, as on the desktop.
+    document.addEventListener('keydown', (event) => {
+        const modifier = ['Control', 'Shift', 'Alt', 'Meta', 'AltGraph'].includes(event.key);
+        if (tipIndex >= 0 && !modifier && !(event.key === 'F1' && event.ctrlKey))
+            hideTooltip();
+    }, true);
+    document.addEventListener('mousedown', hideTooltip, true);
+    document.addEventListener('wheel', hideTooltip, {capture: true, passive: true});
 }
 
 export function announceResults() {

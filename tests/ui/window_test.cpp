@@ -2,6 +2,7 @@
 #include "press_case.h"
 #include "ui/controls.h"
 #include "ui/press.h"
+#include "ui/resulttip.h"
 #include "ui/scaling.h"
 #include "ui/varianza.h"
 #include "ui_test_support.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -347,9 +350,12 @@ TEST_F(WindowTest, HoveringAResultBoxExplainsTheResult)
 {
     const auto hover = [](QWidget *box) {
         QToolTip::hideText();
+        varianza::ui::ResultTip::hideTip();
         const QPoint at = box->rect().center();
         QHelpEvent event(QEvent::ToolTip, at, box->mapToGlobal(at));
         QApplication::sendEvent(box, &event);
+        if (const varianza::ui::ResultTip *tip = varianza::ui::ResultTip::visibleTip())
+            return tip->text();
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     const auto description
@@ -386,6 +392,113 @@ TEST_F(WindowTest, HoveringAResultBoxExplainsTheResult)
     EXPECT_EQ(hover(form->Edit4), form->Edit4->text());
     EXPECT_FALSE(description(form->Edit4).contains(QStringLiteral("termini")));
     QToolTip::hideText();
+}
+
+// The tooltip of each result box draws, under its words, the picture of how
+// the sum was made, for p across the range and beyond it; Ctrl+F1 on the
+// focused box brings it up and takes it down, as hovering and any other key
+// do. Its lines and labels lie within the tip, and its axes and curves are
+// drawn where the picture puts them, in their colours.
+TEST_F(WindowTest, ResultTooltipsDrawHowTheSumWasMade)
+{
+    using varianza::ui::ResultTip;
+    const struct {
+        const char *entry;
+        bool exact; // the closed form applies: a second panel of gaps
+    } cases[]
+        = {{"0,3", true}, {"0,01", true}, {"0,0001", true}, {"1", false}, {"01,5", false}, {"0,0000000276", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        form->Edit1->setText(QString::fromLatin1(c.entry));
+        press();
+        for (varianza::ui::EditBox *box : resultBoxes()) {
+            SCOPED_TRACE(name(box));
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(box, Qt::Key_F1, Qt::ControlModifier);
+            ResultTip *tip = ResultTip::visibleTip();
+            ASSERT_NE(tip, nullptr);
+            EXPECT_EQ(tip->box(), box);
+            EXPECT_TRUE(tip->text().startsWith(box->text() + QLatin1Char('\n')));
+            const varianza::Picture &picture = tip->picture();
+            ASSERT_FALSE(picture.lines.empty());
+            EXPECT_TRUE(QRectF(tip->rect()).contains(tip->pictureRect()));
+
+            // Everything within the picture, the labels' text included.
+            const QFont font = form->font();
+            const qreal em = QFontMetricsF(font).height();
+            for (const varianza::PictureLine &line : picture.lines) {
+                for (const varianza::PicturePoint &point : line.points) {
+                    EXPECT_GE(point.x, 0.0);
+                    EXPECT_LE(point.x, picture.width);
+                    EXPECT_GE(point.y, 0.0);
+                    EXPECT_LE(point.y, picture.height);
+                }
+            }
+            for (const varianza::PictureLabel &label : picture.labels) {
+                const qreal width = QFontMetricsF(font).horizontalAdvance(QString::fromLatin1(label.text.c_str())) / em;
+                const qreal start = label.anchor == varianza::Anchor::Start ? label.at.x
+                    : label.anchor == varianza::Anchor::Middle              ? label.at.x - width / 2
+                                                                            : label.at.x - width;
+                EXPECT_GE(start, 0.0) << label.text;
+                EXPECT_LE(start + width, picture.width) << label.text;
+            }
+            const bool twoPanels = std::any_of(picture.labels.begin(), picture.labels.end(),
+                [](const varianza::PictureLabel &label) { return label.text == "Quanto manca (log)"; });
+            EXPECT_EQ(twoPanels, c.exact);
+
+            // The pixels: the vertical axis of the first panel in the
+            // tooltip's text colour, and the middle of the first curve's
+            // last segment in the curve's colour.
+            const QImage shot = tip->grab().toImage();
+            const qreal scale = shot.devicePixelRatio();
+            const QRectF target = tip->pictureRect();
+            const auto near = [](QColor a, QColor b) {
+                return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue())
+                    < 60;
+            };
+            // A colour within a device pixel of a point of the picture.
+            const auto drawnAt = [&](varianza::PicturePoint point, QColor colour) {
+                const int x = qFloor((target.left() + point.x * em) * scale);
+                const int y = qFloor((target.top() + point.y * em) * scale);
+                for (int dx = -1; dx <= 1; ++dx) {
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        if (near(shot.pixelColor(x + dx, y + dy), colour))
+                            return true;
+                    }
+                }
+                return false;
+            };
+            const varianza::PictureLine &axes = picture.lines.front();
+            ASSERT_EQ(axes.points.size(), 3U);
+            const QColor text = tip->palette().color(QPalette::ToolTipText);
+            EXPECT_TRUE(drawnAt({axes.points[0].x, (axes.points[0].y + axes.points[1].y) / 2}, text));
+            EXPECT_TRUE(drawnAt({(axes.points[1].x + axes.points[2].x) / 2, axes.points[1].y}, text));
+            const auto curve = std::find_if(picture.lines.begin(), picture.lines.end(),
+                [](const varianza::PictureLine &line) { return line.ink == varianza::Ink::First && !line.dashed; });
+            ASSERT_NE(curve, picture.lines.end());
+            ASSERT_GE(curve->points.size(), 2U);
+            const varianza::PicturePoint a = curve->points[curve->points.size() - 2];
+            const varianza::PicturePoint b = curve->points.back();
+            EXPECT_TRUE(drawnAt({(a.x + b.x) / 2, (a.y + b.y) / 2}, QColor(0x0B, 0x4F, 0x9E)));
+            // Nor is anything drawn where the picture has nothing: its
+            // lower left corner.
+            EXPECT_TRUE(drawnAt({0.2, picture.height - 0.2}, tip->palette().color(QPalette::ToolTipBase)));
+
+            if (qEnvironmentVariableIsSet("VARIANZA_TIP_SHOTS"))
+                shot.save(qEnvironmentVariable("VARIANZA_TIP_SHOTS") + QLatin1Char('/')
+                    + QString::fromLatin1(c.entry).replace(QLatin1Char(','), QLatin1Char('_')) + QLatin1Char('-')
+                    + name(box) + QStringLiteral(".png"));
+
+            QTest::keyClick(box, Qt::Key_F1, Qt::ControlModifier);
+            EXPECT_EQ(ResultTip::visibleTip(), nullptr);
+        }
+        // Any other key takes the tip down too.
+        form->Edit4->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->Edit4, Qt::Key_F1, Qt::ControlModifier);
+        ASSERT_NE(ResultTip::visibleTip(), nullptr);
+        QTest::keyClick(form->Edit4, Qt::Key_Escape);
+        EXPECT_EQ(ResultTip::visibleTip(), nullptr);
+    }
 }
 
 TEST_F(WindowTest, FailingPressShowsTheErrorBoxAndKeepsTheEntry)

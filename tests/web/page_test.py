@@ -146,6 +146,10 @@ class PageTestCase(unittest.TestCase):
         actions.pointer_action.move_to_location(int(x), int(y)).click()
         actions.perform()
 
+    def tooltip_text(self):
+        tip = "const tip = document.getElementById('Tip');"
+        return self.js(tip + "return tip.hidden ? null : tip.querySelector('.tip-words').textContent")
+
 
 class PressTableTest(unittest.TestCase):
     """The core's press table computed in WebAssembly in the browser is the
@@ -209,7 +213,10 @@ class PressTest(PageTestCase):
                 self.assertEqual(self.control("Edit1").get_attribute("value"), expected[0])
                 for box, explanation in zip(["Edit2", "Edit3", "Edit4"], expected[4:7]):
                     shown = self.control(box).get_attribute("value")
-                    self.assertEqual(self.control(box).get_attribute("title"), shown + "\n" + explanation)
+                    self.control(box).click()
+                    self.keys(Keys.END)
+                    ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(Keys.F1).key_up(Keys.CONTROL).perform()
+                    self.assertEqual(self.tooltip_text(), shown + "\n" + explanation)
 
     def test_characters_outside_latin1_are_question_marks(self):
         # As the desktop reads its entry: one '?' for each character Latin-1
@@ -241,6 +248,75 @@ class PressTest(PageTestCase):
         self.assertEqual(self.control("Edit2").get_attribute("value"), "10000000")
         self.assertEqual(self.results_hidden(), [True] * 3)
         self.assertEqual(self.focused(), "Edit1")
+
+
+class TooltipTest(PageTestCase):
+    """Each result box's tooltip: its words and, under them, the picture of
+    how the sum reached the result, brought up by hovering and by Ctrl+F1 in
+    the focused box, taken down by Ctrl+F1 again, Escape or the pointer
+    leaving; decoration to assistive technology."""
+
+    def ctrl_f1(self):
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(Keys.F1).key_up(Keys.CONTROL).perform()
+
+    def picture(self):
+        """The tooltip's and its picture's places, and the picture's lines by
+        class, or None while no tooltip is shown."""
+        return self.js("""
+            const tip = document.getElementById('Tip');
+            if (tip.hidden) return null;
+            const svg = tip.querySelector('svg');
+            const box = (element) => {
+                const r = element.getBoundingClientRect();
+                return [r.left, r.top, r.right, r.bottom];
+            };
+            return {tip: box(tip), svg: svg && box(svg), hidden: tip.getAttribute('aria-hidden'),
+                    lines: svg ? [...svg.querySelectorAll('polyline')].map((line) => line.getAttribute('class')) : [],
+                    labels: svg ? [...svg.querySelectorAll('text')].map((text) => text.textContent) : []};""")
+
+    def test_each_result_box_shows_its_picture_from_the_keyboard(self):
+        for entry, panels in [("0,3", 2), ("0,01", 2), ("01,5", 1)]:
+            with self.subTest(entry=entry):
+                self.open_page()
+                self.type_entry(entry)
+                self.control("Button1").click()
+                self.wait(lambda: not self.busy() and self.results_hidden() == [False] * 3)
+                for box in ["Edit2", "Edit3", "Edit4"]:
+                    self.control(box).click()
+                    self.ctrl_f1()
+                    shown = self.picture()
+                    self.assertIsNotNone(shown, box)
+                    self.assertEqual(shown["hidden"], "true")
+                    self.assertTrue(self.tooltip_text().startswith(self.control(box).get_attribute("value") + "\n"))
+                    self.assertIn("ink-first", shown["lines"])
+                    self.assertEqual(shown["labels"].count("termini k"), panels)
+                    # The picture lies within the tooltip, and on the screen.
+                    tip, svg = shown["tip"], shown["svg"]
+                    self.assertTrue(tip[0] <= svg[0] and tip[1] <= svg[1] and svg[2] <= tip[2] and svg[3] <= tip[3],
+                                    f"{svg} outside {tip}")
+                    self.assertTrue(tip[0] >= 0 and tip[1] >= 0)
+                    self.ctrl_f1()
+                    self.assertIsNone(self.picture())
+                self.ctrl_f1()
+                self.assertIsNotNone(self.picture())
+                self.keys(Keys.ESCAPE)
+                self.assertIsNone(self.picture())
+
+    def test_hovering_shows_the_picture_and_leaving_takes_it_down(self):
+        self.type_entry("0,01")
+        self.control("Button1").click()
+        self.wait_for_results(["100", "19900", "9900,00002"])
+        ActionChains(self.driver).move_to_element(self.control("Edit4")).perform()
+        self.wait(lambda: self.picture() is not None, message="the tooltip on hovering")
+        self.assertTrue(self.tooltip_text().startswith("9900,00002\nDa M(X) (2379 termini)"))
+        self.assertIn("manca 2,05E-5", self.picture()["labels"])
+        # The picture is drawn: the curve's colour is on the screen.
+        if ARGS.screenshots:
+            browsers.next_frame(self.driver)
+            name = "tooltip.png" if ARGS.engine == "chromium" else f"tooltip-{ARGS.engine}.png"
+            self.driver.save_screenshot(str(pathlib.Path(ARGS.screenshots) / name))
+        ActionChains(self.driver).move_to_element(self.control("Button2")).perform()
+        self.wait(lambda: self.picture() is None, message="the tooltip gone")
 
 
 class KeyboardTest(PageTestCase):
@@ -953,7 +1029,10 @@ class TouchTest(PageTestCase):
             self.driver.save_screenshot(str(pathlib.Path(ARGS.screenshots) / name))
 
     def tooltip(self):
-        return self.js("const t = document.getElementById('Tooltip'); return t.hidden ? null : t.textContent")
+        """The open tooltip's words and whether it holds the sum's picture, or None."""
+        return self.js("const tip = document.getElementById('Tip');"
+                       "return tip.hidden ? null : [tip.querySelector('.tip-words').textContent,"
+                       " tip.querySelector('svg') !== null]")
 
     def test_touch_and_hold_shows_a_result_tooltip(self):
         self.assertTrue(self.js("return matchMedia('(hover: none)').matches"))
@@ -963,14 +1042,15 @@ class TouchTest(PageTestCase):
         self.js("document.activeElement.blur()")
         for box in ["Edit2", "Edit3", "Edit4"]:
             with self.subTest(box=box):
-                title = self.control(box).get_attribute("title")
-                self.assertIn("\n", title)
                 self.touch("touchStart", self.centre(box))
                 self.wait(lambda: self.tooltip() is not None, message="the tooltip while the finger holds")
-                self.assertEqual(self.tooltip(), title)
+                # The box's text, what it means, and the picture of its sum.
+                words, picture = self.tooltip()
+                self.assertTrue(words.startswith(self.control(box).get_attribute("value") + "\n"), words)
+                self.assertTrue(picture)
                 # Lifted on the box, it stays to be read ...
                 self.touch("touchEnd")
-                self.assertEqual(self.tooltip(), title)
+                self.assertEqual(self.tooltip(), [words, picture])
                 if box == "Edit3":
                     self.screenshot("phone-tooltip.png")
                 # ... and goes when the finger comes down elsewhere.
