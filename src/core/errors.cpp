@@ -21,6 +21,21 @@ void throwOnFpFlags(unsigned flags)
         throw EInvalidOp();
 }
 
+std::optional<std::string> errorBoxText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort &) {
+        return std::nullopt;
+    } catch (const Exception &thrown) {
+        return thrown.message();
+    } catch (const std::exception &thrown) {
+        return std::string(thrown.what());
+    } catch (...) {
+        return std::string("Unknown error");
+    }
+}
+
 void refuseProbabilityTooSmall()
 {
     throw EProbabilityTooSmall();

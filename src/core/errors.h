@@ -4,6 +4,8 @@
 // error box shows (the box adds the final period). Nothing in the core
 // catches them.
 
+#include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -86,6 +88,13 @@ public:
 // behind the press's, which refuses such p in the window's words before
 // anything is summed.
 [[noreturn]] void refuseProbabilityTooSmall();
+
+// The error box's text for the error a handler ended with (not null), without
+// the period the box appends: an Exception's whole message, any other
+// std::exception's what(), "Unknown error" for anything else thrown; none
+// for the silent EAbort. The desktop's guard (ui/errorbox.cpp) and the
+// page's press (web/core.cpp) both show errors through it.
+std::optional<std::string> errorBoxText(std::exception_ptr error);
 
 // Throws the error for the first flag that matters, if any: an overflow is
 // reported before what it may cause later in the same step.

@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <exception>
+#include <optional>
+#include <string>
 
 namespace varianza::ui {
 
@@ -43,23 +45,18 @@ void showErrorBox(const QString &text)
 
 void ErrorGuard::run(const std::function<void()> &handler) noexcept
 {
-    QString message;
+    std::optional<std::string> message;
     try {
         handler();
         return;
-    } catch (const varianza::EAbort &) {
-        releaseMouseGrab();
-        return;
-    } catch (const varianza::Exception &error) {
-        message = QString::fromLatin1(error.message().data(), static_cast<qsizetype>(error.message().size()));
-    } catch (const std::exception &error) {
-        message = QString::fromLatin1(error.what());
     } catch (...) {
-        message = QStringLiteral("Unknown error");
+        message = varianza::errorBoxText(std::current_exception());
     }
     releaseMouseGrab();
+    if (!message)
+        return;
     ++m_boxesShown;
-    showErrorBox(message + QLatin1Char('.'));
+    showErrorBox(QString::fromLatin1(message->data(), static_cast<qsizetype>(message->size())) + QLatin1Char('.'));
 }
 
 } // namespace varianza::ui

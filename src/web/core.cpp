@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/fpenv.h"
 #include "core/numtext.h"
+#include "web/operation.h"
 
 #include <emscripten.h>
 
@@ -20,14 +21,7 @@
 
 namespace {
 
-// What the page is asked to do, as the worker's script reads it.
-enum class Operation : int {
-    EntryText = 1,   // write the entry (its change hides the result boxes)
-    ResultShown = 2, // show (text "1") or hide (text "0") a result box
-    ResultText = 3,
-    ResultExplanation = 4,
-    Error = 5, // the press ended with this message; the page adds the period
-};
+using varianza::web::Operation;
 
 // Hands one operation to the worker's script (worker.js), which posts it to
 // the page. The body is JavaScript, which clang-format would not keep.
@@ -87,14 +81,9 @@ EMSCRIPTEN_KEEPALIVE void varianza_press(const char *entry, std::size_t length, 
         varianza::initFloatingPointMode();
         PageWindow window(std::string(entry, length));
         varianza::calculate(window, separator);
-    } catch (const varianza::EAbort &) {
-        return;
-    } catch (const varianza::Exception &error) {
-        send(Operation::Error, 0, error.message());
-    } catch (const std::exception &error) {
-        send(Operation::Error, 0, error.what());
     } catch (...) {
-        send(Operation::Error, 0, "Unknown error");
+        if (const auto message = varianza::errorBoxText(std::current_exception()))
+            send(Operation::Error, 0, *message);
     }
 }
 

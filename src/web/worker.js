@@ -3,9 +3,8 @@
 // press at a time for the entry's Latin-1 bytes and the separator, and each
 // window operation it makes comes back to the page as a message at once.
 //
-//   page -> worker: {entry: Uint8Array, separatorText: string}
-//   worker -> page: {type: 'operation', operation, box, text: Uint8Array} ...
-//                   then {type: 'done'}
+// The messages are those press.js describes; the operations' numbers are
+// the core's (operation.h), which this script passes on unread.
 
 importScripts('varianza-core.js');
 
@@ -39,9 +38,9 @@ self.onmessage = (event) => {
             instance._free(buffer);
         }
     }).catch((error) => {
-        // The core could not be loaded: said in the error box, as any error.
-        const message = String(error);
-        self.postWindowOperation(5, 0, Uint8Array.from(message, (c) => (c.charCodeAt(0) > 0xff ? 0x3f : c.charCodeAt(0))));
+        // The core could not be loaded, or stopped inside (a trap, no memory
+        // left): the page says it in the error box, as any error.
+        self.postMessage({type: 'failed', message: String(error)});
     }).then(() => {
         self.postMessage({type: 'done'});
     });

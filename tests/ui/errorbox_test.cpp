@@ -27,6 +27,7 @@ TEST(ErrorBoxTest, ShowsTheMessageWithAPeriodUnderTheTitle)
         {"overflow", [] { throw varianza::EOverflow(); }, "Floating point overflow."},
         {"any exception", [] { throw std::runtime_error("Out of memory"); }, "Out of memory."},
         {"message already ending with a period", [] { throw varianza::Exception("Done."); }, "Done.."},
+        {"anything else thrown", [] { throw 42; }, "Unknown error."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -317,8 +317,12 @@ class AccessibilityTest(PageTestCase):
     def test_notation_in_words_as_on_the_desktop(self):
         # The desktop's cases, which its own rules pass (tests/ui/spoken_test.cpp).
         cases = spoken_cases()
-        spoken = self.js("return arguments[0].map(notation => window.varianza.spokenForm(notation))",
-                         [notation for notation, _ in cases])
+        # The page's rules as a module of their own, imported as they are.
+        spoken = self.driver.execute_async_script(
+            "const [notations, done] = arguments;"
+            "import(new URL('spoken.js', document.baseURI).href).then("
+            " rules => done(notations.map(notation => rules.spokenForm(notation))), error => done(String(error)));",
+            [notation for notation, _ in cases])
         for (notation, words), said in zip(cases, spoken):
             with self.subTest(notation=notation):
                 self.assertEqual(said, words)
