@@ -10,10 +10,13 @@
 // leaving the box or its losing the focus do. It is decoration to a screen
 // reader (aria-hidden): the boxes' descriptions already say its words.
 
-import {$, entry, kControls, kResultBoxes} from './controls.js';
+import {$, calculate, entry, kControls, kResultBoxes} from './controls.js';
 import {spokenForm} from './spoken.js';
 
 const results = $('results');
+const calculateDescription = $('Button1Description');
+// What "Calcola" is to be described by once the focus has left it.
+let pendingDescription = null;
 const explanations = ['', '', ''];
 const pictures = ['', '', ''];
 
@@ -60,8 +63,29 @@ export function setResultVisible(index, visible) {
         // Hidden results are stale: nothing may describe, draw or announce them.
         setResultExplanation(index, '');
         results.textContent = '';
+        describeCalculate('');
     }
 }
+
+// "Calcola" is described by the results too, for whoever comes back to it.
+// A screen reader says at once a new description of the control that has
+// the focus (Orca does with Chromium), which would say the results a second
+// time after the live region: while "Calcola" has the focus, its
+// description changes when the focus leaves it.
+function describeCalculate(text) {
+    if (document.activeElement === calculate) {
+        pendingDescription = text;
+        return;
+    }
+    pendingDescription = null;
+    calculateDescription.textContent = text;
+}
+
+calculate.addEventListener('blur', () => {
+    if (pendingDescription !== null)
+        calculateDescription.textContent = pendingDescription;
+    pendingDescription = null;
+});
 
 // The widest a result box grows for a long result: to the right edge of the
 // window's controls (Label11's, the rightmost), where nothing stands beside
@@ -229,7 +253,9 @@ export function announceResults() {
     // during the press has hidden the results by then.
     results.textContent = '';
     setTimeout(() => {
-        if (kResultBoxes.every((id) => !$(id).hidden))
+        if (kResultBoxes.every((id) => !$(id).hidden)) {
             results.textContent = parts.join(', ');
+            describeCalculate(parts.join(', '));
+        }
     }, 0);
 }

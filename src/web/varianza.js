@@ -36,7 +36,7 @@ for (const control of kControls.values()) {
     else if (control.spokenName)
         $(control.name).setAttribute('aria-label', spokenForm(control.spokenName));
 }
-calculate.setAttribute('aria-describedby', 'results');
+calculate.setAttribute('aria-describedby', 'Button1Description');
 
 startPressWorker();
 onErrorBoxClosed(() => deliverHeld(windowTakesInput));

@@ -125,37 +125,37 @@ class Speech:
         return self.wait_for(repr(text), lambda line: line == text)
 
 
+def start_orca(session):
+    """Starts a session bus and Orca in the session, speaking to a file;
+    returns its Speech once Orca has said its first words."""
+    start_session_bus(session)
+    workdir = session.workdir
+    spoken = workdir / "spoken.txt"
+    config = workdir / ".config" / "speech-dispatcher"
+    (config / "modules").mkdir(parents=True)
+    (config / "speechd.conf").write_text(SPEECHD_CONF.format(workdir=workdir))
+    (config / "modules" / "textlog.conf").write_text(TEXTLOG_CONF.format(spoken=spoken))
+    speech = Speech(spoken)
+    # Default settings, kept in memory: nothing of the caller's, and
+    # nothing written.
+    session.start([*OWN_PROCESS_VIEW, "orca"], "orca.log",
+                  {"LANG": "it_IT.UTF-8", "LC_ALL": "it_IT.UTF-8", "GSETTINGS_BACKEND": "memory"})
+    wait_for("Orca's first words", ORCA_START_TIMEOUT,
+             lambda: "Lettore schermo attivo." in speech.lines(),
+             lambda: session.log("orca.log")[-2000:])
+    return speech
+
+
 class ScreenReaderTest(SessionTest):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        session = cls.session
         try:
-            start_session_bus(session)
-            workdir = session.workdir
-            spoken = workdir / "spoken.txt"
-            config = workdir / ".config" / "speech-dispatcher"
-            (config / "modules").mkdir(parents=True)
-            (config / "speechd.conf").write_text(SPEECHD_CONF.format(workdir=workdir))
-            (config / "modules" / "textlog.conf").write_text(TEXTLOG_CONF.format(spoken=spoken))
-            cls.speech = Speech(spoken)
-            # Default settings, kept in memory: nothing of the caller's, and
-            # nothing written.
-            session.start(
-                [*OWN_PROCESS_VIEW, "orca"],
-                "orca.log",
-                {"LANG": "it_IT.UTF-8", "LC_ALL": "it_IT.UTF-8", "GSETTINGS_BACKEND": "memory"},
-            )
-            wait_for(
-                "Orca's first words",
-                ORCA_START_TIMEOUT,
-                lambda: "Lettore schermo attivo." in cls.speech.lines(),
-                lambda: session.log("orca.log")[-2000:],
-            )
+            cls.speech = start_orca(cls.session)
         except BaseException:
-            session.close()
+            cls.session.close()
             raise
-        cls.session_processes = len(session.processes)
+        cls.session_processes = len(cls.session.processes)
 
     def start(self, log_name):
         """Runs the program and waits for Orca to name its window."""

@@ -267,6 +267,9 @@ def run_program(engine, programs, name, timeout=SCRIPT_TIMEOUT):
     browser = start(engine)
     try:
         driver = browser.driver
+        # The program runs on the page's own thread: chromedriver waits for
+        # a busy page only as long as its page-load timeout.
+        driver.set_page_load_timeout(timeout)
         driver.get(address + "program.html?" + name)
         WebDriverWait(driver, timeout, poll_frequency=0.2).until(
             lambda d: d.execute_script("return window.programOutput !== undefined || window.programError"))

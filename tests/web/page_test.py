@@ -400,9 +400,30 @@ class AccessibilityTest(PageTestCase):
                   message="the announcement")
         live = self.control("results")
         self.assertEqual((live.get_attribute("role"), live.get_attribute("aria-live")), ("status", "polite"))
+        # "Calcola" is described by the results too, but not while it has
+        # the focus, where the new description would be said on top of the
+        # announcement: once the focus has left it.
+        description = ("return document.getElementById('Button1').getAttribute('aria-describedby').split(' ')"
+                       ".map(id => document.getElementById(id).textContent).join(' ')")
+        self.js("document.getElementById('Button2').focus()")
+        self.assertEqual(self.js(description), ANNOUNCED_0_3)
         # Typing makes the results stale: the announcement is withdrawn.
         self.type_entry("1")
         self.assertEqual(live.get_attribute("textContent"), "")
+        self.assertEqual(self.js(description), "")
+
+    def test_calcola_described_by_the_results_once_the_focus_has_left_it(self):
+        description = ("return document.getElementById('Button1').getAttribute('aria-describedby').split(' ')"
+                       ".map(id => document.getElementById(id).textContent).join(' ')")
+        self.type_entry("0,3")
+        self.keys(Keys.TAB, Keys.SPACE)
+        self.wait_for_results(RESULTS_0_3)
+        self.wait(lambda: self.control("results").get_attribute("textContent") == ANNOUNCED_0_3,
+                  message="the announcement")
+        self.assertEqual(self.focused(), "Button1")
+        self.assertEqual(self.js(description), "")
+        self.keys(Keys.TAB)
+        self.assertEqual(self.js(description), ANNOUNCED_0_3)
 
     def test_names_in_words(self):
         names = self.js("return ['Edit1', 'Edit2', 'Edit3', 'Edit4', 'Button1', 'Button2']"
