@@ -74,13 +74,18 @@ export function holdInputWhile(busy) {
             return;
         }
         if (holdDuringPress(event)) {
-            const copy = {key: event.key, shiftKey: event.shiftKey, ctrlKey: event.ctrlKey, altKey: event.altKey,
-                metaKey: event.metaKey};
+            const copy = {
+                key: event.key,
+                shiftKey: event.shiftKey,
+                ctrlKey: event.ctrlKey,
+                altKey: event.altKey,
+                metaKey: event.metaKey
+            };
             held.push(() => replayKey(copy));
         }
     }, true);
     for (const type of ['keyup', 'keypress', 'beforeinput', 'mouseup', 'dblclick', 'auxclick', 'contextmenu', 'drop',
-        'cut', 'copy'])
+             'cut', 'copy'])
         window.addEventListener(type, holdDuringPress, true);
     window.addEventListener('mousedown', (event) => {
         if (!holdDuringPress(event))

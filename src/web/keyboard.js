@@ -81,19 +81,26 @@ export function replayKey(event) {
         if (start === end && end < text.length)
             ++end;
         editText(target, '', start, end);
-    } else if ((event.key === 'ArrowLeft' || event.key === 'ArrowRight' || event.key === 'Home'
-        || event.key === 'End') && event.shiftKey) {
+    } else if ((event.key === 'ArrowLeft' || event.key === 'ArrowRight' || event.key === 'Home' || event.key === 'End')
+        && event.shiftKey) {
         // The selection's moving end goes, its anchor stays.
         const backward = target.selectionDirection === 'backward';
         const anchor = backward ? end : start;
         const moving = backward ? start : end;
-        const to = {ArrowLeft: Math.max(moving - 1, 0), ArrowRight: Math.min(moving + 1, text.length), Home: 0,
-            End: text.length}[event.key];
+        const to = {
+            ArrowLeft: Math.max(moving - 1, 0),
+            ArrowRight: Math.min(moving + 1, text.length),
+            Home: 0,
+            End: text.length
+        }[event.key];
         target.setSelectionRange(Math.min(anchor, to), Math.max(anchor, to), to < anchor ? 'backward' : 'forward');
-    } else if (event.key === 'ArrowLeft' || event.key === 'ArrowRight' || event.key === 'Home'
-        || event.key === 'End') {
-        const caret = {ArrowLeft: start === end ? Math.max(start - 1, 0) : start,
-            ArrowRight: start === end ? Math.min(end + 1, text.length) : end, Home: 0, End: text.length}[event.key];
+    } else if (event.key === 'ArrowLeft' || event.key === 'ArrowRight' || event.key === 'Home' || event.key === 'End') {
+        const caret = {
+            ArrowLeft: start === end ? Math.max(start - 1, 0) : start,
+            ArrowRight: start === end ? Math.min(end + 1, text.length) : end,
+            Home: 0,
+            End: text.length
+        }[event.key];
         target.setSelectionRange(caret, caret);
     } else if (event.key === 'a' && (event.ctrlKey || event.metaKey) && !event.altKey) {
         target.select();

@@ -76,8 +76,7 @@ function showTooltipsOnTouch() {
         clearTimeout(timer);
         timer = null;
         const touch = event.changedTouches[0];
-        if (tooltipBox() !== null && touch
-            && document.elementFromPoint(touch.clientX, touch.clientY) !== tooltipBox())
+        if (tooltipBox() !== null && touch && document.elementFromPoint(touch.clientX, touch.clientY) !== tooltipBox())
             hide();
     }, {capture: true, passive: true});
     window.addEventListener('touchcancel', hide, {capture: true, passive: true});

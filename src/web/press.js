@@ -21,8 +21,7 @@ import {deliverHeld, dropHeld} from './held.js';
 import {fromLatin1, latin1Bytes} from './latin1.js';
 import {Operation} from './operation.js';
 import {hideProgress, showProgress, startProgress} from './progress.js';
-import {announceResults, Edit1Change, resultExplanation, resultPicture, setEntryText, setResultExplanation,
-    setResultPicture, setResultText, setResultVisible} from './results.js';
+import {announceResults, Edit1Change, resultExplanation, resultPicture, setEntryText, setResultExplanation, setResultPicture, setResultText, setResultVisible} from './results.js';
 import {separatorText} from './separator.js';
 
 // The core's loading fault and a press that throws, in the error box: not a
@@ -62,8 +61,13 @@ function windowState() {
     return {
         boxes: kBoxes.map((id) => {
             const box = $(id);
-            return {value: box.value, start: box.selectionStart, end: box.selectionEnd,
-                direction: box.selectionDirection, hidden: box.hidden};
+            return {
+                value: box.value,
+                start: box.selectionStart,
+                end: box.selectionEnd,
+                direction: box.selectionDirection,
+                hidden: box.hidden
+            };
         }),
         explanations: kResultBoxes.map((id, index) => resultExplanation(index)),
         pictures: kResultBoxes.map((id, index) => resultPicture(index)),

@@ -24,7 +24,7 @@ import {deliverHeld, holdInputWhile} from './held.js';
 import {answerKeys} from './keyboard.js';
 import {answerPointer} from './pointer.js';
 import {Button1Click, pressIsRunning, startPressWorker, windowTakesInput} from './press.js';
-import {Edit1Change, answerTooltips, setResultExplanation} from './results.js';
+import {answerTooltips, Edit1Change, setResultExplanation} from './results.js';
 import {spokenForm} from './spoken.js';
 import {kWindow} from './window.js';
 

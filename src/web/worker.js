@@ -46,24 +46,28 @@ function separatorFor(instance, text) {
 let queue = Promise.resolve();
 self.onmessage = (event) => {
     const {entry, separatorText} = event.data;
-    queue = queue.then(() => core.catch((error) => {
-        self.postMessage({type: 'failed', stage: 'load', message: String(error)});
-        return null;
-    })).then((instance) => {
-        if (instance === null)
-            return;
-        const buffer = instance._malloc(Math.max(entry.length, 1));
-        try {
-            instance.HEAPU8.set(entry, buffer);
-            instance._varianza_press(buffer, entry.length, separatorFor(instance, separatorText));
-        } finally {
-            instance._free(buffer);
-        }
-    }).catch((error) => {
-        // The core stopped inside (a trap, no memory left): the page says it
-        // in the error box, as any error.
-        self.postMessage({type: 'failed', stage: 'press', message: String(error)});
-    }).then(() => {
-        self.postMessage({type: 'done'});
-    });
+    queue = queue
+                .then(() => core.catch((error) => {
+                    self.postMessage({type: 'failed', stage: 'load', message: String(error)});
+                    return null;
+                }))
+                .then((instance) => {
+                    if (instance === null)
+                        return;
+                    const buffer = instance._malloc(Math.max(entry.length, 1));
+                    try {
+                        instance.HEAPU8.set(entry, buffer);
+                        instance._varianza_press(buffer, entry.length, separatorFor(instance, separatorText));
+                    } finally {
+                        instance._free(buffer);
+                    }
+                })
+                .catch((error) => {
+                    // The core stopped inside (a trap, no memory left): the page says it
+                    // in the error box, as any error.
+                    self.postMessage({type: 'failed', stage: 'press', message: String(error)});
+                })
+                .then(() => {
+                    self.postMessage({type: 'done'});
+                });
 };

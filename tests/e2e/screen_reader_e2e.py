@@ -138,11 +138,17 @@ def start_orca(session):
     speech = Speech(spoken)
     # Default settings, kept in memory: nothing of the caller's, and
     # nothing written.
-    session.start([*OWN_PROCESS_VIEW, "orca"], "orca.log",
-                  {"LANG": "it_IT.UTF-8", "LC_ALL": "it_IT.UTF-8", "GSETTINGS_BACKEND": "memory"})
-    wait_for("Orca's first words", ORCA_START_TIMEOUT,
-             lambda: "Lettore schermo attivo." in speech.lines(),
-             lambda: session.log("orca.log")[-2000:])
+    session.start(
+        [*OWN_PROCESS_VIEW, "orca"],
+        "orca.log",
+        {"LANG": "it_IT.UTF-8", "LC_ALL": "it_IT.UTF-8", "GSETTINGS_BACKEND": "memory"},
+    )
+    wait_for(
+        "Orca's first words",
+        ORCA_START_TIMEOUT,
+        lambda: "Lettore schermo attivo." in speech.lines(),
+        lambda: session.log("orca.log")[-2000:],
+    )
     return speech
 
 

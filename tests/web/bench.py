@@ -43,9 +43,13 @@ def main():
         print(f"  {browsers.NAMES[engine]} {version}" + (" (in Xvfb)" if engine == "webkit" else " (headless)"))
     print(f"{'p':>10} {'x87':>12} {'software':>12}" + "".join(f" {engine:>28}" for engine in engines))
     for p in native:
-        print(f"{p:>10} {native[p]:>12.1f} {soft[p]:>12.1f}" + "".join(
-            f" {times[p]:>12.1f} {times[p] / soft[p]:>6.2f}x {times[p] / native[p]:>6.1f}x"
-            for times, _ in engines.values()))
+        print(
+            f"{p:>10} {native[p]:>12.1f} {soft[p]:>12.1f}"
+            + "".join(
+                f" {times[p]:>12.1f} {times[p] / soft[p]:>6.2f}x {times[p] / native[p]:>6.1f}x"
+                for times, _ in engines.values()
+            )
+        )
 
     files = sorted(f for f in pathlib.Path(args.page).rglob("*") if f.is_file())
     total = sum(f.stat().st_size for f in files)

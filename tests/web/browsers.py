@@ -96,7 +96,7 @@ def free_port():
 
 
 def posix_locale(language):
-    """"it-IT" -> "it_IT.UTF-8", as LANG names it."""
+    """ "it-IT" -> "it_IT.UTF-8", as LANG names it."""
     return language.replace("-", "_") + ".UTF-8"
 
 
@@ -149,11 +149,21 @@ class Browser:
     def _start_chromium(self, session_env):
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
-        flags = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--disable-default-apps", "--disable-extensions", f"--user-data-dir={self.profile}",
-                 f"--lang={self.language}", f"--window-size={WINDOW[0]},{WINDOW[1]}",
-                 "--force-device-scale-factor=1"]
+        flags = [
+            "--no-sandbox",
+            "--disable-gpu",
+            "--disable-quic",
+            "--no-first-run",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--disable-default-apps",
+            "--disable-extensions",
+            f"--user-data-dir={self.profile}",
+            f"--lang={self.language}",
+            f"--window-size={WINDOW[0]},{WINDOW[1]}",
+            "--force-device-scale-factor=1",
+        ]
         if session_env is None:
             flags.append("--headless")
         else:
@@ -163,7 +173,8 @@ class Browser:
             flags.append("--force-renderer-accessibility")
             (self.profile / "Default").mkdir()
             (self.profile / "Default" / "Preferences").write_text(
-                '{"intl": {"accept_languages": "%s"}}' % self.language)
+                '{"intl": {"accept_languages": "%s"}}' % self.language
+            )
         for flag in flags:
             options.add_argument(flag)
         options.add_experimental_option("prefs", {"intl.accept_languages": self.language})
@@ -172,9 +183,13 @@ class Browser:
 
     def _start_firefox(self, session_env):
         short = self.language.split("-")[0]
-        prefs = "".join(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n" for name, value in (
-            (name, value.format(language=self.language, short=short) if isinstance(value, str) else value)
-            for name, value in FIREFOX_PREFS.items()))
+        prefs = "".join(
+            f"user_pref({json.dumps(name)}, {json.dumps(value)});\n"
+            for name, value in (
+                (name, value.format(language=self.language, short=short) if isinstance(value, str) else value)
+                for name, value in FIREFOX_PREFS.items()
+            )
+        )
         (self.profile / "user.js").write_text(prefs)
         env = dict(session_env or os.environ, MOZ_CRASHREPORTER_DISABLE="1")
         command = [FIREFOX, "--marionette", "--no-remote", "--profile", str(self.profile), "about:blank"]
@@ -183,8 +198,9 @@ class Browser:
         log = open(self.profile.parent / f"{self.profile.name}.log", "wb")
         self.closers.append(lambda: pathlib.Path(log.name).unlink(missing_ok=True))
         with log:
-            process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=log,
-                                       stderr=subprocess.STDOUT, start_new_session=True)
+            process = subprocess.Popen(
+                command, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, start_new_session=True
+            )
         self.processes.append(process)
         port_file = self.profile / "MarionetteActivePort"
 
@@ -206,8 +222,14 @@ class Browser:
         locale = posix_locale(self.language)
         env = dict(session_env, LANG=locale, LC_ALL=locale)
         port = free_port()
-        process = subprocess.Popen([WEBKIT_DRIVER, f"--port={port}"], env=env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        process = subprocess.Popen(
+            [WEBKIT_DRIVER, f"--port={port}"],
+            env=env,
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            start_new_session=True,
+        )
         self.processes.append(process)
         address = f"http://127.0.0.1:{port}"
 
@@ -256,7 +278,8 @@ def next_frame(driver):
     """Waits until the browser has drawn what the page now shows: a
     screenshot taken at once may show the page before its last change."""
     driver.execute_async_script(
-        "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));")
+        "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));"
+    )
 
 
 def run_program(engine, programs, name, timeout=SCRIPT_TIMEOUT):
@@ -272,7 +295,8 @@ def run_program(engine, programs, name, timeout=SCRIPT_TIMEOUT):
         driver.set_page_load_timeout(timeout)
         driver.get(address + "program.html?" + name)
         WebDriverWait(driver, timeout, poll_frequency=0.2).until(
-            lambda d: d.execute_script("return window.programOutput !== undefined || window.programError"))
+            lambda d: d.execute_script("return window.programOutput !== undefined || window.programError")
+        )
         error = driver.execute_script("return window.programError")
         if error:
             raise RuntimeError(f"{name} did not run in {NAMES[engine]}: {error}")

@@ -58,16 +58,29 @@ ROUTES = [
     ("DELETE", "/actions", "WebDriver:ReleaseActions", ()),
     ("GET", "/screenshot", "WebDriver:TakeScreenshot", ()),
 ]
-COMPILED = [(method, re.compile(r"/session/[^/]+" + route + "$"), command, names)
-            for method, route, command, names in ROUTES]
+COMPILED = [
+    (method, re.compile(r"/session/[^/]+" + route + "$"), command, names) for method, route, command, names in ROUTES
+]
 
 # The HTTP status of each WebDriver error, as the W3C standard lists them;
 # selenium reads the error's name from the body, and wants a status that is
 # not a success.
-STATUS = {"no such element": 404, "no such frame": 404, "no such window": 404, "stale element reference": 404,
-          "invalid session id": 404, "unknown command": 404, "invalid argument": 400,
-          "element not interactable": 400, "element click intercepted": 400, "invalid selector": 400,
-          "script timeout": 500, "timeout": 500, "javascript error": 500, "unexpected alert open": 500}
+STATUS = {
+    "no such element": 404,
+    "no such frame": 404,
+    "no such window": 404,
+    "stale element reference": 404,
+    "invalid session id": 404,
+    "unknown command": 404,
+    "invalid argument": 400,
+    "element not interactable": 400,
+    "element click intercepted": 400,
+    "invalid selector": 400,
+    "script timeout": 500,
+    "timeout": 500,
+    "javascript error": 500,
+    "unexpected alert open": 500,
+}
 
 
 class Marionette:
@@ -87,7 +100,7 @@ class Marionette:
         self.buffer = rest
         while len(self.buffer) < int(length):
             self._read()
-        message, self.buffer = self.buffer[:int(length)], self.buffer[int(length):]
+        message, self.buffer = self.buffer[: int(length)], self.buffer[int(length) :]
         return json.loads(message)
 
     def _read(self):

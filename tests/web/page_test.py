@@ -61,13 +61,16 @@ def spoken_cases():
 def chromium_only(why):
     """For a test that needs what only Chromium offers its driver; why says
     what, and why the other engines have no way to it."""
+
     def decorate(test):
         @functools.wraps(test)
         def run(self):
             if ARGS.engine != "chromium":
                 self.skipTest(f"in Chromium alone: {why}")
             return test(self)
+
         return run
+
     return decorate
 
 
@@ -129,13 +132,17 @@ class PageTestCase(unittest.TestCase):
         return self.js("return ['Edit2', 'Edit3', 'Edit4'].map(id => document.getElementById(id).hidden)")
 
     def wait_for_results(self, expected):
-        self.wait(lambda: not self.busy() and self.results() == expected and self.results_hidden() == [False] * 3,
-                  message=f"results {expected}, got {self.results()}")
+        self.wait(
+            lambda: not self.busy() and self.results() == expected and self.results_hidden() == [False] * 3,
+            message=f"results {expected}, got {self.results()}",
+        )
 
     def error_box(self):
-        return self.js("const box = document.getElementById('ErrorBox');"
-                       "return box.open ? [document.getElementById('ErrorTitle').textContent,"
-                       " document.getElementById('ErrorText').textContent] : null")
+        return self.js(
+            "const box = document.getElementById('ErrorBox');"
+            "return box.open ? [document.getElementById('ErrorTitle').textContent,"
+            " document.getElementById('ErrorText').textContent] : null"
+        )
 
     def type_entry(self, text):
         self.control("Edit1").send_keys(text)
@@ -159,12 +166,20 @@ class PressTableTest(unittest.TestCase):
         table, _ = browsers.run_program(ARGS.engine, ARGS.programs, "press-table")
         native = pathlib.Path(ARGS.native_table).read_bytes()
         if table != native:
-            diff = difflib.unified_diff(native.decode("latin-1").splitlines(), table.decode("latin-1").splitlines(),
-                                        "native", "browser", lineterm="", n=0)
+            diff = difflib.unified_diff(
+                native.decode("latin-1").splitlines(),
+                table.decode("latin-1").splitlines(),
+                "native",
+                "browser",
+                lineterm="",
+                n=0,
+            )
             self.fail("the browser's press table differs:\n" + "\n".join(list(diff)[:40]))
         lines = native.count(b"\n")
-        print(f"\n{browsers.NAMES[ARGS.engine]}'s press table is the native one: {lines} lines, {len(native)} bytes",
-              file=sys.stderr)
+        print(
+            f"\n{browsers.NAMES[ARGS.engine]}'s press table is the native one: {lines} lines, {len(native)} bytes",
+            file=sys.stderr,
+        )
 
 
 class PressTest(PageTestCase):
@@ -262,7 +277,8 @@ class TooltipTest(PageTestCase):
     def picture(self):
         """The tooltip's and its picture's places, and the picture's lines by
         class, or None while no tooltip is shown."""
-        return self.js("""
+        return self.js(
+            """
             const tip = document.getElementById('Tip');
             if (tip.hidden) return null;
             const svg = tip.querySelector('svg');
@@ -272,7 +288,8 @@ class TooltipTest(PageTestCase):
             };
             return {tip: box(tip), svg: svg && box(svg), hidden: tip.getAttribute('aria-hidden'),
                     lines: svg ? [...svg.querySelectorAll('polyline')].map((line) => line.getAttribute('class')) : [],
-                    labels: svg ? [...svg.querySelectorAll('text')].map((text) => text.textContent) : []};""")
+                    labels: svg ? [...svg.querySelectorAll('text')].map((text) => text.textContent) : []};"""
+        )
 
     def test_each_result_box_shows_its_picture_from_the_keyboard(self):
         for entry, panels in [("0,3", 2), ("0,01", 2), ("01,5", 1)]:
@@ -292,8 +309,10 @@ class TooltipTest(PageTestCase):
                     self.assertEqual(shown["labels"].count("termini k"), panels)
                     # The picture lies within the tooltip, and on the screen.
                     tip, svg = shown["tip"], shown["svg"]
-                    self.assertTrue(tip[0] <= svg[0] and tip[1] <= svg[1] and svg[2] <= tip[2] and svg[3] <= tip[3],
-                                    f"{svg} outside {tip}")
+                    self.assertTrue(
+                        tip[0] <= svg[0] and tip[1] <= svg[1] and svg[2] <= tip[2] and svg[3] <= tip[3],
+                        f"{svg} outside {tip}",
+                    )
                     self.assertTrue(tip[0] >= 0 and tip[1] >= 0)
                     self.ctrl_f1()
                     self.assertIsNone(self.picture())
@@ -374,7 +393,8 @@ class ErrorBoxTest(PageTestCase):
         # The Enter that raised it has not also closed it: the box is still
         # open once every task queued when it opened has run, a frame drawn.
         self.driver.execute_async_script(
-            "const done = arguments[0]; setTimeout(() => requestAnimationFrame(() => setTimeout(done, 0)), 0);")
+            "const done = arguments[0]; setTimeout(() => requestAnimationFrame(() => setTimeout(done, 0)), 0);"
+        )
         self.assertIsNotNone(self.error_box())
         self.assertEqual(self.focused(), "ErrorOk")
         self.assertTrue(self.js("return document.getElementById('ErrorBox').matches(':modal')"))
@@ -396,15 +416,18 @@ class AccessibilityTest(PageTestCase):
         self.type_entry("0,3")
         self.control("Button1").click()
         self.wait_for_results(RESULTS_0_3)
-        self.wait(lambda: self.control("results").get_attribute("textContent") == ANNOUNCED_0_3,
-                  message="the announcement")
+        self.wait(
+            lambda: self.control("results").get_attribute("textContent") == ANNOUNCED_0_3, message="the announcement"
+        )
         live = self.control("results")
         self.assertEqual((live.get_attribute("role"), live.get_attribute("aria-live")), ("status", "polite"))
         # "Calcola" is described by the results too, but not while it has
         # the focus, where the new description would be said on top of the
         # announcement: once the focus has left it.
-        description = ("return document.getElementById('Button1').getAttribute('aria-describedby').split(' ')"
-                       ".map(id => document.getElementById(id).textContent).join(' ')")
+        description = (
+            "return document.getElementById('Button1').getAttribute('aria-describedby').split(' ')"
+            ".map(id => document.getElementById(id).textContent).join(' ')"
+        )
         self.js("document.getElementById('Button2').focus()")
         self.assertEqual(self.js(description), ANNOUNCED_0_3)
         # Typing makes the results stale: the announcement is withdrawn.
@@ -413,25 +436,31 @@ class AccessibilityTest(PageTestCase):
         self.assertEqual(self.js(description), "")
 
     def test_calcola_described_by_the_results_once_the_focus_has_left_it(self):
-        description = ("return document.getElementById('Button1').getAttribute('aria-describedby').split(' ')"
-                       ".map(id => document.getElementById(id).textContent).join(' ')")
+        description = (
+            "return document.getElementById('Button1').getAttribute('aria-describedby').split(' ')"
+            ".map(id => document.getElementById(id).textContent).join(' ')"
+        )
         self.type_entry("0,3")
         self.keys(Keys.TAB, Keys.SPACE)
         self.wait_for_results(RESULTS_0_3)
-        self.wait(lambda: self.control("results").get_attribute("textContent") == ANNOUNCED_0_3,
-                  message="the announcement")
+        self.wait(
+            lambda: self.control("results").get_attribute("textContent") == ANNOUNCED_0_3, message="the announcement"
+        )
         self.assertEqual(self.focused(), "Button1")
         self.assertEqual(self.js(description), "")
         self.keys(Keys.TAB)
         self.assertEqual(self.js(description), ANNOUNCED_0_3)
 
     def test_names_in_words(self):
-        names = self.js("return ['Edit1', 'Edit2', 'Edit3', 'Edit4', 'Button1', 'Button2']"
-                        ".map(id => document.getElementById(id))"
-                        ".map(e => e.getAttribute('aria-label') || e.textContent)")
+        names = self.js(
+            "return ['Edit1', 'Edit2', 'Edit3', 'Edit4', 'Button1', 'Button2']"
+            ".map(id => document.getElementById(id))"
+            ".map(e => e.getAttribute('aria-label') || e.textContent)"
+        )
         self.assertEqual(names, ["p", "M di X", "M di X al quadrato", "Varianza", "Calcola", "Esci"])
-        labels = self.js("return ['Edit1', 'Edit2', 'Edit3', 'Edit4']"
-                         ".map(id => document.getElementById(id).labels[0].id)")
+        labels = self.js(
+            "return ['Edit1', 'Edit2', 'Edit3', 'Edit4']" ".map(id => document.getElementById(id).labels[0].id)"
+        )
         self.assertEqual(labels, ["Label1", "Label2", "Label3", "Label4"])
 
     def test_notation_in_words_as_on_the_desktop(self):
@@ -442,7 +471,8 @@ class AccessibilityTest(PageTestCase):
             "const [notations, done] = arguments;"
             "import(new URL('spoken.js', document.baseURI).href).then("
             " rules => done(notations.map(notation => rules.spokenForm(notation))), error => done(String(error)));",
-            [notation for notation, _ in cases])
+            [notation for notation, _ in cases],
+        )
         for (notation, words), said in zip(cases, spoken):
             with self.subTest(notation=notation):
                 self.assertEqual(said, words)
@@ -451,9 +481,11 @@ class AccessibilityTest(PageTestCase):
         # The captions' words are written in index.html; each caption with
         # them is a case of the table, and each box's name is its words.
         table = dict(spoken_cases())
-        captions = self.js("return [...document.querySelectorAll('#Form1 .label')].map(label =>"
-                           " [label.id, label.querySelector('[aria-hidden]').textContent,"
-                           " label.querySelector('.spoken').textContent])")
+        captions = self.js(
+            "return [...document.querySelectorAll('#Form1 .label')].map(label =>"
+            " [label.id, label.querySelector('[aria-hidden]').textContent,"
+            " label.querySelector('.spoken').textContent])"
+        )
         self.assertEqual(len(captions), 10)
         for label, notation, words in captions:
             with self.subTest(label=label):
@@ -470,9 +502,11 @@ class AccessibilityTest(PageTestCase):
         is audited with that asked for, everything else as shown."""
         axe = pathlib.Path(ARGS.axe).read_text(encoding="utf-8")
         self.js(axe)
-        script = ("const done = arguments[arguments.length - 1];"
-                  "axe.run(document, arguments[0]).then(r => done(r.violations.map(v => [v.id, v.help,"
-                  " v.nodes.map(n => n.target.join(' '))])), e => done([['error', String(e), []]]));")
+        script = (
+            "const done = arguments[arguments.length - 1];"
+            "axe.run(document, arguments[0]).then(r => done(r.violations.map(v => [v.id, v.help,"
+            " v.nodes.map(n => n.target.join(' '))])), e => done([['error', String(e), []]]));"
+        )
         violations = self.driver.execute_async_script(script, {"rules": {"color-contrast": {"enabled": False}}})
         with self.more_contrast_asked():
             violations += self.driver.execute_async_script(script, {"runOnly": ["color-contrast"]})
@@ -486,24 +520,30 @@ class AccessibilityTest(PageTestCase):
         it, read from its style sheet, are made to apply to all media for
         the while."""
         if ARGS.engine == "chromium":
-            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
-                                        {"features": [{"name": "prefers-contrast", "value": "more"}]})
+            self.driver.execute_cdp_cmd(
+                "Emulation.setEmulatedMedia", {"features": [{"name": "prefers-contrast", "value": "more"}]}
+            )
             try:
                 yield
             finally:
                 self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
             return
         rules = "[...document.styleSheets].flatMap(sheet => [...sheet.cssRules])"
-        asked = self.js(f"return {rules}.map((rule, index) => [rule, index])"
-                        ".filter(([rule]) => rule.media && rule.media.mediaText.includes('prefers-contrast: more'))"
-                        ".map(([rule, index]) => { const was = rule.media.mediaText; rule.media.mediaText = 'all';"
-                        " return [index, was]; })")
+        asked = self.js(
+            f"return {rules}.map((rule, index) => [rule, index])"
+            ".filter(([rule]) => rule.media && rule.media.mediaText.includes('prefers-contrast: more'))"
+            ".map(([rule, index]) => { const was = rule.media.mediaText; rule.media.mediaText = 'all';"
+            " return [index, was]; })"
+        )
         self.assertTrue(asked, "the page has no rules for more contrast")
         try:
             yield
         finally:
-            self.js(f"const rules = {rules};"
-                    "for (const [index, was] of arguments[0]) rules[index].media.mediaText = was;", asked)
+            self.js(
+                f"const rules = {rules};"
+                "for (const [index, was] of arguments[0]) rules[index].media.mediaText = was;",
+                asked,
+            )
 
     def test_axe_finds_no_violation(self):
         self.assertEqual(self.audit(), [], "at start")
@@ -546,7 +586,7 @@ class PageTest(PageTestCase):
         # included, but itself.
         folder = pathlib.Path(ARGS.page)
         worker = (folder / "service-worker.js").read_text(encoding="utf-8")
-        kept = re.findall(r"^    '([^']+)',$", worker[worker.index("const kFiles = ["):], re.MULTILINE)
+        kept = re.findall(r"^    '([^']+)',$", worker[worker.index("const kFiles = [") :], re.MULTILINE)
         files = {str(path.relative_to(folder)) for path in folder.rglob("*") if path.is_file()}
         self.assertEqual(sorted(kept), sorted(files - {"service-worker.js"} | {"./"}))
         # The server gone, the page loads again from the service worker and
@@ -561,8 +601,10 @@ class PageTest(PageTestCase):
         finally:
             type(self).server, _ = browsers.serve(ARGS.page, port, reports=self.policy_reports)
 
-    @chromium_only("whether a browser would install the page is Chromium's judgement, asked through DevTools; "
-                   "Firefox and WebKitGTK install no pages")
+    @chromium_only(
+        "whether a browser would install the page is Chromium's judgement, asked through DevTools; "
+        "Firefox and WebKitGTK install no pages"
+    )
     def test_installable(self):
         self.driver.execute_async_script("navigator.serviceWorker.ready.then(() => arguments[0]())")
         self.wait(lambda: self.js("return navigator.serviceWorker.controller !== null"))
@@ -574,7 +616,8 @@ class PageTest(PageTestCase):
         # boxes shown): its rectangle in the window, its caption, its font
         # and its colours (the window's own: no more contrast asked for).
         description = window_description()
-        drawn = self.js("""
+        drawn = self.js(
+            """
             const form = document.getElementById('Form1').getBoundingClientRect();
             return arguments[0].map(name => {
                 const control = document.getElementById(name);
@@ -585,7 +628,9 @@ class PageTest(PageTestCase):
                         caption: control instanceof HTMLInputElement ? '' : shown.textContent,
                         size: style.fontSize, weight: style.fontWeight, style: style.fontStyle,
                         decoration: style.textDecorationLine, text: style.color, background: style.backgroundColor};
-            });""", [control["name"] for control in description["controls"]])
+            });""",
+            [control["name"] for control in description["controls"]],
+        )
 
         def rgb(colour):
             return "rgb({}, {}, {})".format(*description["palette"][colour])
@@ -602,14 +647,20 @@ class PageTest(PageTestCase):
                 self.assertEqual(seen["text"], rgb(control["text"]))
                 if "background" in control:
                     self.assertEqual(seen["background"], rgb(control["background"]))
-        self.assertEqual(self.js("const r = document.getElementById('Form1').getBoundingClientRect();"
-                                 " return [r.width, r.height]"), description["clientSize"])
+        self.assertEqual(
+            self.js(
+                "const r = document.getElementById('Form1').getBoundingClientRect();" " return [r.width, r.height]"
+            ),
+            description["clientSize"],
+        )
         self.assertEqual(self.driver.title, description["caption"])
 
     def test_phone_shows_the_whole_window(self):
         if ARGS.engine == "chromium":
-            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                "width": 360, "height": 640, "deviceScaleFactor": 3, "mobile": True})
+            self.driver.execute_cdp_cmd(
+                "Emulation.setDeviceMetricsOverride",
+                {"width": 360, "height": 640, "deviceScaleFactor": 3, "mobile": True},
+            )
             try:
                 self.assert_whole_window_shown()
                 if ARGS.screenshots:
@@ -640,19 +691,23 @@ class PageTest(PageTestCase):
         self.type_entry("0,3")
         self.control("Button1").click()
         self.wait_for_results(RESULTS_0_3)
-        seen = self.js("const r = document.getElementById('Form1').getBoundingClientRect();"
-                       "const d = document.documentElement;"
-                       "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight,"
-                       " d.scrollWidth, d.clientWidth]")
+        seen = self.js(
+            "const r = document.getElementById('Form1').getBoundingClientRect();"
+            "const d = document.documentElement;"
+            "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight,"
+            " d.scrollWidth, d.clientWidth]"
+        )
         left, top, right, bottom, width, height, scroll_width, client_width = seen
         self.assertGreaterEqual(min(left, top), 0)
         self.assertLessEqual(right, width)
         self.assertLessEqual(bottom, height)
         self.assertLessEqual(scroll_width, client_width, "no sideways scrolling")
         # Every control lies inside the screen.
-        outside = self.js("return [...document.querySelectorAll('#Form1 .label, #Form1 input, #Form1 button')]"
-                          ".filter(e => { const r = e.getBoundingClientRect();"
-                          " return r.right > innerWidth || r.bottom > innerHeight; }).map(e => e.id)")
+        outside = self.js(
+            "return [...document.querySelectorAll('#Form1 .label, #Form1 input, #Form1 button')]"
+            ".filter(e => { const r = e.getBoundingClientRect();"
+            " return r.right > innerWidth || r.bottom > innerHeight; }).map(e => e.id)"
+        )
         self.assertEqual(outside, [])
 
     def test_esci_ends_the_program_with_a_way_back(self):
@@ -701,27 +756,55 @@ class SeparatorTest(PageTestCase):
 # clicks "Calcola". How far Ctrl+arrows move differs between engines: the
 # table compares each engine with itself.
 HELD_SEQUENCES = [
-    ("End, Shift+Home, 0,3", [("click", 100), ("keys", Keys.END), ("with", Keys.SHIFT, Keys.HOME),
-                              ("keys", "0,3")]),
-    ("End, Shift+Left x3, Backspace", [("click", 100), ("keys", Keys.END),
-                                       ("with", Keys.SHIFT, Keys.LEFT, Keys.LEFT, Keys.LEFT),
-                                       ("keys", Keys.BACKSPACE)]),
-    ("Shift+Right, Shift+End, Delete", [("click", 100), ("keys", Keys.HOME, Keys.RIGHT),
-                                        ("with", Keys.SHIFT, Keys.RIGHT, Keys.END), ("keys", Keys.DELETE)]),
+    ("End, Shift+Home, 0,3", [("click", 100), ("keys", Keys.END), ("with", Keys.SHIFT, Keys.HOME), ("keys", "0,3")]),
+    (
+        "End, Shift+Left x3, Backspace",
+        [
+            ("click", 100),
+            ("keys", Keys.END),
+            ("with", Keys.SHIFT, Keys.LEFT, Keys.LEFT, Keys.LEFT),
+            ("keys", Keys.BACKSPACE),
+        ],
+    ),
+    (
+        "Shift+Right, Shift+End, Delete",
+        [
+            ("click", 100),
+            ("keys", Keys.HOME, Keys.RIGHT),
+            ("with", Keys.SHIFT, Keys.RIGHT, Keys.END),
+            ("keys", Keys.DELETE),
+        ],
+    ),
     ("a click at the left edge, 5", [("click", 2), ("keys", "5")]),
     ("a double click", [("double", 60)]),
     ("a double click, 7", [("double", 60), ("keys", "7")]),
-    ("Ctrl+Left, Ctrl+Shift+Left, 4", [("click", 100), ("keys", Keys.END), ("with", Keys.CONTROL, Keys.LEFT),
-                                       ("with", Keys.CONTROL, Keys.SHIFT + Keys.LEFT), ("keys", "4")]),
-    ("Ctrl+Right from the start, 6", [("click", 2), ("keys", Keys.HOME), ("with", Keys.CONTROL, Keys.RIGHT),
-                                      ("keys", "6")]),
-    ("Ctrl+A, Ctrl+C, End, Ctrl+V", [("click", 100), ("with", Keys.CONTROL, "a", "c"), ("keys", Keys.END),
-                                     ("with", Keys.CONTROL, "v")]),
-    ("Ctrl+A, Ctrl+X, 1, Ctrl+V", [("click", 100), ("with", Keys.CONTROL, "a", "x"), ("keys", "1"),
-                                   ("with", Keys.CONTROL, "v")]),
+    (
+        "Ctrl+Left, Ctrl+Shift+Left, 4",
+        [
+            ("click", 100),
+            ("keys", Keys.END),
+            ("with", Keys.CONTROL, Keys.LEFT),
+            ("with", Keys.CONTROL, Keys.SHIFT + Keys.LEFT),
+            ("keys", "4"),
+        ],
+    ),
+    (
+        "Ctrl+Right from the start, 6",
+        [("click", 2), ("keys", Keys.HOME), ("with", Keys.CONTROL, Keys.RIGHT), ("keys", "6")],
+    ),
+    (
+        "Ctrl+A, Ctrl+C, End, Ctrl+V",
+        [("click", 100), ("with", Keys.CONTROL, "a", "c"), ("keys", Keys.END), ("with", Keys.CONTROL, "v")],
+    ),
+    (
+        "Ctrl+A, Ctrl+X, 1, Ctrl+V",
+        [("click", 100), ("with", Keys.CONTROL, "a", "x"), ("keys", "1"), ("with", Keys.CONTROL, "v")],
+    ),
     ("Shift+Tab, 7", [("with", Keys.SHIFT, Keys.TAB), ("keys", "7")]),
-    ("Ctrl+A, Shift+End, 5, Calcola", [("click", 100), ("with", Keys.CONTROL, "a"), ("with", Keys.SHIFT, Keys.END),
-                                       ("keys", "5"), ("press",)]),
+    (
+        "Ctrl+A, Shift+End, 5, Calcola",
+        [("click", 100), ("with", Keys.CONTROL, "a"), ("with", Keys.SHIFT, Keys.END), ("keys", "5"), ("press",)],
+    ),
 ]
 
 
@@ -748,10 +831,12 @@ class HeldInputTest(PageTestCase):
         chain.perform()
 
     def state(self):
-        return self.js("const e = document.getElementById('Edit1'); const a = document.activeElement;"
-                       "return {focus: a.id, entry: [e.value, e.selectionStart, e.selectionEnd],"
-                       " focused: a instanceof HTMLInputElement ? [a.value, a.selectionStart, a.selectionEnd] : null,"
-                       " hidden: ['Edit2', 'Edit3', 'Edit4'].map(id => document.getElementById(id).hidden)}")
+        return self.js(
+            "const e = document.getElementById('Edit1'); const a = document.activeElement;"
+            "return {focus: a.id, entry: [e.value, e.selectionStart, e.selectionEnd],"
+            " focused: a instanceof HTMLInputElement ? [a.value, a.selectionStart, a.selectionEnd] : null,"
+            " hidden: ['Edit2', 'Edit3', 'Edit4'].map(id => document.getElementById(id).hidden)}"
+        )
 
     def start_long_press(self):
         self.open_page()
@@ -770,10 +855,13 @@ class HeldInputTest(PageTestCase):
             # "Unidentified", which the page cannot tell from any other key.
             sequences = [(name, steps) for name, steps in sequences if name != "Shift+Tab, 7"]
         for name, steps in sequences:
-            self.js("const e = document.getElementById('Edit1'); e.value = arguments[0];"
-                    " e.setSelectionRange(e.value.length, e.value.length);"
-                    " ['Edit2', 'Edit3', 'Edit4'].forEach(id => document.getElementById(id).hidden = false);"
-                    " document.getElementById('Button1').focus()", LONG_PRESS)
+            self.js(
+                "const e = document.getElementById('Edit1'); e.value = arguments[0];"
+                " e.setSelectionRange(e.value.length, e.value.length);"
+                " ['Edit2', 'Edit3', 'Edit4'].forEach(id => document.getElementById(id).hidden = false);"
+                " document.getElementById('Button1').focus()",
+                LONG_PRESS,
+            )
             self.perform(steps)
             self.wait(lambda: not self.busy(), timeout=300)
             after[name] = self.state()
@@ -791,7 +879,8 @@ class HeldInputTest(PageTestCase):
         # "Calcola" presses it again, and what follows waits for that press,
         # which fails: the desktop's window under the box never takes it.
         ActionChains(self.driver).click(self.control("Edit1")).send_keys(Keys.END, "x").click(
-            self.control("Button1")).click(self.control("Edit1")).send_keys(Keys.END, "9").perform()
+            self.control("Button1")
+        ).click(self.control("Edit1")).send_keys(Keys.END, "9").perform()
         self.assertTrue(self.busy(), "the press ended before the test could type during it")
         self.wait(lambda: self.error_box() is not None, timeout=300)
         self.assertEqual(self.error_box()[1], f"'{LONG_PRESS}x' is not a valid floating point value.")
@@ -814,7 +903,8 @@ class ErrorBoxFocusTest(PageTestCase):
         self.type_entry("0.5")
         self.raise_box()
         ActionChains(self.driver).send_keys(Keys.TAB).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(
-            Keys.SHIFT).send_keys(Keys.TAB, Keys.TAB).perform()
+            Keys.SHIFT
+        ).send_keys(Keys.TAB, Keys.TAB).perform()
         self.assertEqual(self.focused(), "ErrorOk")
         # A click beside OK, on the box's text and on its caption.
         for beside in ["ErrorText", "ErrorTitle"]:
@@ -822,8 +912,13 @@ class ErrorBoxFocusTest(PageTestCase):
             self.assertEqual(self.focused(), "ErrorOk", beside)
         # A click on "Esci", under the box, ends nothing; on the entry, takes no focus.
         for under in ["Button2", "Edit1"]:
-            self.click_at(*self.js("const r = document.getElementById(arguments[0]).getBoundingClientRect();"
-                                   "return [r.left + r.width / 2, r.top + r.height / 2]", under))
+            self.click_at(
+                *self.js(
+                    "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+                    "return [r.left + r.width / 2, r.top + r.height / 2]",
+                    under,
+                )
+            )
             self.assertIsNotNone(self.error_box(), under)
             self.assertEqual(self.focused(), "ErrorOk", under)
         self.assertFalse(self.control("Ended").is_displayed())
@@ -850,8 +945,15 @@ class CaptionTest(PageTestCase):
         self.type_entry("0,3")
         self.keys(Keys.LEFT, Keys.LEFT)
         # Captions, the window's background, and the page beside the window.
-        places = [("Label7", 20, 10), ("Label1", 10, 10), ("Label2", 10, 10), ("Label6", 20, 10),
-                  ("Form1", 5, 5), ("Form1", 500, 400), (None, 700, 300)]
+        places = [
+            ("Label7", 20, 10),
+            ("Label1", 10, 10),
+            ("Label2", 10, 10),
+            ("Label6", 20, 10),
+            ("Form1", 5, 5),
+            ("Form1", 500, 400),
+            (None, 700, 300),
+        ]
         for name, x, y in places:
             with self.subTest(place=name, x=x, y=y):
                 if name:
@@ -859,8 +961,9 @@ class CaptionTest(PageTestCase):
                     y += self.js("return document.getElementById(arguments[0]).getBoundingClientRect().top", name)
                 self.click_at(x, y)
                 self.assertEqual(self.focused(), "Edit1")
-                self.assertEqual(self.js("const e = document.activeElement; return [e.selectionStart, e.selectionEnd]"),
-                                 [1, 1])
+                self.assertEqual(
+                    self.js("const e = document.activeElement; return [e.selectionStart, e.selectionEnd]"), [1, 1]
+                )
         self.keys("5")
         self.assertEqual(self.control("Edit1").get_attribute("value"), "05,3")
         # A caption's click does not bring the focus to its box either.
@@ -905,11 +1008,13 @@ class LoadFaultTest(PageTestCase):
         for name in files:
             for fault in ["missing", "broken"]:
                 with self.subTest(file=name, fault=fault):
+
                     def change(folder, name=name, fault=fault):
                         if fault == "missing":
                             (folder / name).unlink()
                         else:
                             (folder / name).write_bytes(b"\x00\x61\x73\x6d broken (")
+
                     self.driver.get(self.serve_copy(change))
                     if name == "loading.js":
                         # It speaks only for modules that did not start:
@@ -948,7 +1053,9 @@ class LoadFaultTest(PageTestCase):
                     return
                 super().do_GET()
 
-        server = Server(("127.0.0.1", 0), functools.partial(SlowCore, directory=ARGS.page, policy=content_security_policy()))
+        server = Server(
+            ("127.0.0.1", 0), functools.partial(SlowCore, directory=ARGS.page, policy=content_security_policy())
+        )
         threading.Thread(target=server.serve_forever, daemon=True).start()
         self.addCleanup(browsers.stop_server, server)
         self.addCleanup(release.set)
@@ -980,7 +1087,8 @@ class WindowTest(PageTestCase):
         self.wait(lambda: not self.busy() and self.control("Edit4").get_attribute("value") == "99990000,00207")
         width, scroll, client, right = self.js(
             "const e = document.getElementById('Edit4'); const f = document.getElementById('Form1');"
-            "return [e.offsetWidth, e.scrollWidth, e.clientWidth, e.offsetLeft + e.offsetWidth]")
+            "return [e.offsetWidth, e.scrollWidth, e.clientWidth, e.offsetLeft + e.offsetWidth]"
+        )
         self.assertGreater(width, 73)
         self.assertLessEqual(scroll, client, "the text is clipped")
         self.assertLessEqual(right, 498)
@@ -990,7 +1098,9 @@ class WindowTest(PageTestCase):
         self.driver.set_window_size(1600, 1200)
         try:
             self.open_page()
-            size = self.js("const r = document.getElementById('Form1').getBoundingClientRect(); return [r.width, r.height]")
+            size = self.js(
+                "const r = document.getElementById('Form1').getBoundingClientRect(); return [r.width, r.height]"
+            )
             self.assertEqual(size, [510, 414])
         finally:
             self.driver.set_window_size(800, 600)
@@ -1000,18 +1110,22 @@ class WindowTest(PageTestCase):
         self.control("Button1").click()
         self.wait(lambda: self.control("results").get_attribute("textContent") == ANNOUNCED_0_3)
         # Record what the live region says from now on.
-        self.js("window.said = []; new MutationObserver(() => window.said.push("
-                "document.getElementById('results').textContent)).observe(document.getElementById('results'),"
-                " {childList: true, characterData: true, subtree: true});")
+        self.js(
+            "window.said = []; new MutationObserver(() => window.said.push("
+            "document.getElementById('results').textContent)).observe(document.getElementById('results'),"
+            " {childList: true, characterData: true, subtree: true});"
+        )
         self.control("Button1").click()
         self.wait(lambda: ANNOUNCED_0_3 in self.js("return window.said"), message="the second announcement")
         # Emptied first: a region whose words stay the same says nothing.
         said = self.js("return window.said")
-        self.assertEqual(said[said.index(ANNOUNCED_0_3) - 1:], ["", ANNOUNCED_0_3])
+        self.assertEqual(said[said.index(ANNOUNCED_0_3) - 1 :], ["", ANNOUNCED_0_3])
 
 
-TOUCH_ONLY_IN_CHROMIUM = ("a touch screen with no hover pointer is Chromium's emulation, asked through DevTools; "
-                          "Firefox's and WebKitGTK's drivers offer none")
+TOUCH_ONLY_IN_CHROMIUM = (
+    "a touch screen with no hover pointer is Chromium's emulation, asked through DevTools; "
+    "Firefox's and WebKitGTK's drivers offer none"
+)
 
 
 class TouchTest(PageTestCase):
@@ -1027,15 +1141,20 @@ class TouchTest(PageTestCase):
 
     def emulate_phone(self, on):
         if on:
-            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                "width": 360, "height": 640, "deviceScaleFactor": 3, "mobile": True})
+            self.driver.execute_cdp_cmd(
+                "Emulation.setDeviceMetricsOverride",
+                {"width": 360, "height": 640, "deviceScaleFactor": 3, "mobile": True},
+            )
         else:
             self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": on, "maxTouchPoints": 5})
 
     def centre(self, name):
-        return self.js("const r = document.getElementById(arguments[0]).getBoundingClientRect();"
-                       "return [r.left + r.width / 2, r.top + r.height / 2]", name)
+        return self.js(
+            "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+            "return [r.left + r.width / 2, r.top + r.height / 2]",
+            name,
+        )
 
     def touch(self, kind, point=None):
         points = [{"x": point[0], "y": point[1]}] if point else []
@@ -1051,9 +1170,11 @@ class TouchTest(PageTestCase):
 
     def tooltip(self):
         """The open tooltip's words and whether it holds the sum's picture, or None."""
-        return self.js("const tip = document.getElementById('Tip');"
-                       "return tip.hidden ? null : [tip.querySelector('.tip-words').textContent,"
-                       " tip.querySelector('svg') !== null]")
+        return self.js(
+            "const tip = document.getElementById('Tip');"
+            "return tip.hidden ? null : [tip.querySelector('.tip-words').textContent,"
+            " tip.querySelector('svg') !== null]"
+        )
 
     def test_touch_and_hold_shows_a_result_tooltip(self):
         self.assertTrue(self.js("return matchMedia('(hover: none)').matches"))
@@ -1079,8 +1200,10 @@ class TouchTest(PageTestCase):
                 self.wait(lambda: self.tooltip() is None, message="the tooltip gone")
 
     def controls_seen(self):
-        return self.js("return [...document.querySelectorAll('#Form1 .label, #Form1 input, #Form1 button')]"
-                       ".map(e => { const r = e.getBoundingClientRect(); return [e.id, r.left, r.top, r.width, r.height]; })")
+        return self.js(
+            "return [...document.querySelectorAll('#Form1 .label, #Form1 input, #Form1 button')]"
+            ".map(e => { const r = e.getBoundingClientRect(); return [e.id, r.left, r.top, r.width, r.height]; })"
+        )
 
     def test_a_long_press_shows_that_it_runs_and_how_far(self):
         self.type_entry(LONG_PRESS)
@@ -1089,8 +1212,11 @@ class TouchTest(PageTestCase):
         self.tap("Button1")
         self.assertTrue(self.busy())
         self.wait(lambda: not self.js("return document.getElementById('Progress').hidden"), message="the progress")
-        self.wait(lambda: self.js("return Number(document.getElementById('Progress').getAttribute('aria-valuenow'))")
-                  > 0, timeout=300, message="progress beyond 0")
+        self.wait(
+            lambda: self.js("return Number(document.getElementById('Progress').getAttribute('aria-valuenow'))") > 0,
+            timeout=300,
+            message="progress beyond 0",
+        )
         self.assertTrue(self.busy())
         # Over the window: no control has moved.
         self.assertEqual(self.controls_seen(), before)
@@ -1117,11 +1243,16 @@ class TouchTest(PageTestCase):
                 with self.subTest(control=name, side=side):
                     self.js("document.activeElement.blur()")
                     x, y = self.centre(name)
-                    half = self.js("return document.getElementById(arguments[0]).getBoundingClientRect().height / 2",
-                                   name)
+                    half = self.js(
+                        "return document.getElementById(arguments[0]).getBoundingClientRect().height / 2", name
+                    )
                     y += (half + 1.5) * (-1 if side == "above" else 1)
-                    hit = self.js("const e = document.elementFromPoint(arguments[0], arguments[1]);"
-                                  "return e.dataset.box || e.closest('input, button')?.id || e.id", x, y)
+                    hit = self.js(
+                        "const e = document.elementFromPoint(arguments[0], arguments[1]);"
+                        "return e.dataset.box || e.closest('input, button')?.id || e.id",
+                        x,
+                        y,
+                    )
                     self.assertEqual(hit, name)
         # Without a coarse pointer the same pixels.
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
