@@ -208,20 +208,31 @@ export function hideTooltip() {
 }
 
 // Hovering, Ctrl+F1 and what takes the tooltip down, for each result box.
+// A finger is no hovering pointer: touches, and the mouse events a browser
+// makes up after them, are left to the touch screen's own way (pointer.js).
+function byHover(event) {
+    return event.pointerType !== 'touch';
+}
+
 export function answerTooltips() {
     kResultBoxes.forEach((id, index) => {
         const box = $(id);
-        box.addEventListener('mouseenter', (event) => {
+        box.addEventListener('pointerenter', (event) => {
+            if (!byHover(event))
+                return;
             clearTimeout(hoverTimer);
             hoverTimer = setTimeout(() => showTooltip(index, event.clientX, event.clientY), kHoverDelay);
         });
-        box.addEventListener('mousemove', (event) => {
-            if (tipIndex < 0) {
+        box.addEventListener('pointermove', (event) => {
+            if (byHover(event) && tipIndex < 0) {
                 clearTimeout(hoverTimer);
                 hoverTimer = setTimeout(() => showTooltip(index, event.clientX, event.clientY), kHoverDelay);
             }
         });
-        box.addEventListener('mouseleave', hideTooltip);
+        box.addEventListener('pointerleave', (event) => {
+            if (byHover(event))
+                hideTooltip();
+        });
         box.addEventListener('blur', () => {
             if (tipIndex === index)
                 hideTooltip();
@@ -242,7 +253,10 @@ export function answerTooltips() {
         if (tipIndex >= 0 && !modifier && !(event.key === 'F1' && event.ctrlKey))
             hideTooltip();
     }, true);
-    document.addEventListener('mousedown', hideTooltip, true);
+    document.addEventListener('pointerdown', (event) => {
+        if (byHover(event))
+            hideTooltip();
+    }, true);
     document.addEventListener('wheel', hideTooltip, {capture: true, passive: true});
 }
 
