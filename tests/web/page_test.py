@@ -852,8 +852,12 @@ class HeldInputTest(PageTestCase):
         sequences = HELD_SEQUENCES
         if ARGS.engine == "webkit":
             # WebKitGTK's driver sends Tab with Shift held as the key
-            # "Unidentified", which the page cannot tell from any other key.
-            sequences = [(name, steps) for name, steps in sequences if name != "Shift+Tab, 7"]
+            # "Unidentified", which the page cannot tell from any other key;
+            # and it makes a double click of two clicks by the clock, so that
+            # on a busy machine it comes as two single clicks, during a press
+            # or after it alike.
+            left_out = {"Shift+Tab, 7", "a double click", "a double click, 7"}
+            sequences = [(name, steps) for name, steps in sequences if name not in left_out]
         for name, steps in sequences:
             self.js(
                 "const e = document.getElementById('Edit1'); e.value = arguments[0];"
