@@ -57,11 +57,17 @@ class PageScreenReaderTest(SessionTest):
         super().tearDownClass()
 
     def open_page(self):
-        """Loads the page afresh and waits for Orca to read the entry, which
-        has the focus."""
+        """Loads the page afresh and waits for Orca to take it up: it reads
+        the entry, which has the focus, or, in Firefox now and then, says
+        only that it has gone into focus mode for it; either way what is
+        typed next goes to the entry and is echoed."""
         self.speech.start = len(self.speech.lines())
         self.browser.driver.get(self.address)
-        self.speech.wait_for_line("p campo inserimento.")
+        self.speech.wait_for(
+            "the entry or its focus mode",
+            lambda line: line == "p campo inserimento." or line.startswith("Modalità focus"),
+        )
+        self.assertEqual(self.browser.driver.execute_script("return document.activeElement.id"), "Edit1")
 
     def key(self, *keys):
         self.session.run("xdotool", "key", "--delay", "150", *keys)
