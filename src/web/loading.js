@@ -6,14 +6,13 @@
 // program. The modules, once started, mark the page (varianza.js).
 
 (() => {
-    const kLoadFault = 'Impossibile caricare il calcolo: un file della pagina manca o è danneggiato';
     const $ = (id) => document.getElementById(id);
 
     function showBox() {
         const box = $('ErrorBox');
         if (box.open)
             return;
-        $('ErrorText').textContent = `${kLoadFault}.`;
+        $('ErrorText').textContent = `${box.dataset.loadFault}.`;
         box.showModal();
         $('ErrorOk').focus();
     }

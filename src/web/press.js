@@ -26,7 +26,7 @@ import {separatorText} from './separator.js';
 
 // The core's loading fault and a press that throws, in the error box: not a
 // result of the press, but the page's own, in the window's language.
-const kLoadFault = 'Impossibile caricare il calcolo: un file della pagina manca o è danneggiato';
+const kLoadFault = $('ErrorBox').dataset.loadFault;
 const kPressFault = 'Il calcolo si è interrotto per un errore interno';
 
 // The press's state: the worker that runs it, whether one runs, the error
