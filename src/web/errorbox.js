@@ -20,7 +20,14 @@ export function showErrorBox(message) {
     focusBeforeBox = document.activeElement;
     $('ErrorTitle').textContent = kApplicationTitle;
     $('ErrorText').textContent = `${message}.`;
-    errorBox.showModal();
+    // Not showModal(): a modal dialog takes the page out of the
+    // accessibility tree in the moment the focus moves into it, and a screen
+    // reader that loses the control it was on follows the focus into the box
+    // without a word, saying only "OK". Shown as a plain dialog over its own
+    // shade (varianza.css), the box is as modal to the hand as before (the
+    // handlers below, the shade) and to the screen reader (aria-modal), and
+    // the focus's move is heard with the box's caption and message.
+    errorBox.show();
     $('ErrorOk').focus();
 }
 

@@ -13,7 +13,8 @@
         if (box.open)
             return;
         $('ErrorText').textContent = `${box.dataset.loadFault}.`;
-        box.showModal();
+        // Shown as errorbox.js shows it, over its shade, and for the same reason.
+        box.show();
         $('ErrorOk').focus();
     }
 

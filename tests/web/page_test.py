@@ -397,7 +397,20 @@ class ErrorBoxTest(PageTestCase):
         )
         self.assertIsNotNone(self.error_box())
         self.assertEqual(self.focused(), "ErrorOk")
-        self.assertTrue(self.js("return document.getElementById('ErrorBox').matches(':modal')"))
+        # Modal to assistive technology, and to the hand: every point of the
+        # view beside the box is the box's shade, none the window's.
+        self.assertEqual(self.control("ErrorBox").get_attribute("aria-modal"), "true")
+        covered = self.js(
+            "const box = document.getElementById('ErrorBox');"
+            "const w = innerWidth - 1, h = innerHeight - 1;"
+            "const points = [[0, 0], [w, 0], [0, h], [w, h]];"
+            "for (const id of ['Edit1', 'Button2', 'Edit4', 'Label7']) {"
+            "  const r = document.getElementById(id).getBoundingClientRect();"
+            "  points.push([r.left + 2, r.top + 2]);"
+            "}"
+            "return points.filter(([x, y]) => !box.contains(document.elementFromPoint(x, y)));"
+        )
+        self.assertEqual(covered, [])
         self.keys(Keys.ENTER)
         self.wait(lambda: self.error_box() is None)
         self.assertEqual(self.focused(), "Button1")

@@ -90,23 +90,20 @@ class PageScreenReaderTest(SessionTest):
         between = self.speech.lines()[pressed:esci]
         self.assertEqual([line for line in between if "3,33333" in line], [ANNOUNCED], between)
 
-    @unittest.skip(
-        'not yet: Firefox says only "OK pulsante." (Orca moves its focus into the box as the page '
-        "under it leaves the accessibility tree, and then hears no new context), Chromium says the box "
-        "three times (an alert added twice, and the focus in it)"
-    )
     def test_error_box_said_with_its_caption_and_message_then_ok(self):
         self.open_page()
         self.enter_and_reach_calcola("0.5")
         self.key("space")
         pressed = self.speech.wait_for_line("spazio")
-        ok = self.speech.wait_for_line("OK pulsante.")
+        self.speech.wait_for_line("OK pulsante.")
         self.key("Return")
-        self.speech.wait_for_line("Calcola pulsante.")
-        said = self.speech.lines()[pressed : ok + 1]
+        closed = self.speech.wait_for_line("Calcola pulsante.")
+        # The box's caption, its role and message as one line, then OK; and
+        # nothing of it again before Enter takes the focus back to "Calcola".
+        said = self.speech.lines()[pressed:closed]
         self.assertEqual(
             [line for line in said if "Varianza" in line or "valid" in line or "OK" in line],
-            ["Varianza finestra di dialogo.", "0 .5' is not a valid floating point value.", "OK pulsante."],
+            ["Varianza dialogo  0 .5' is not a valid floating point value.", "OK pulsante."],
             said,
         )
 
