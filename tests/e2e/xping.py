@@ -41,7 +41,8 @@ def _wait_for_event(connection, accept, timeout):
 class Pinger(threading.Thread):
     """Pings a window every `interval` seconds until stopped, on a connection
     of its own. latencies holds the seconds each reply took, or None for a
-    ping left unanswered for `patience` seconds."""
+    ping left unanswered for `patience` seconds; answered_at, when each reply
+    came (time.monotonic()), or None."""
 
     # Far from the server timestamps the window manager's own pings carry.
     FIRST_STAMP = 0x5A000000
@@ -59,6 +60,7 @@ class Pinger(threading.Thread):
         self.ping = self.connection.intern_atom("_NET_WM_PING")
         self.window = self.connection.create_resource_object("window", window_id)
         self.latencies = []
+        self.answered_at = []
         self.error = None
         self._stopped = threading.Event()
         self._stamp = self.FIRST_STAMP
@@ -89,7 +91,9 @@ class Pinger(threading.Thread):
     def run(self):
         try:
             while not self._stopped.is_set():
-                self.latencies.append(self.ping_once(self.patience))
+                latency = self.ping_once(self.patience)
+                self.latencies.append(latency)
+                self.answered_at.append(None if latency is None else time.monotonic())
                 self._stopped.wait(self.interval)
         except Exception as error:  # reported by stop()
             self.error = error
