@@ -16,14 +16,14 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "e2e"))
 
-from xsession import (
+from xsession import (  # noqa: E402
     BUTTON1,
     BUTTON2,
     EDIT1,
     LOCALE,
     RESULT_BOXES,
     Failure,
-    Program,  # noqa: E402
+    Program,
     Screenshot,
     XSession,
     locale_available,

@@ -173,15 +173,16 @@ void drawSums(Drawing &drawing, const Panel &panel, const Scale &x, const std::v
 {
     double low = 0.0;
     double high = 0.0;
+    const auto widen = [&low, &high](Extended value) {
+        const double approximate = approximateDouble(value);
+        low = std::min(low, approximate);
+        high = std::max(high, approximate);
+    };
     for (const Curve &curve : curves) {
-        for (const auto &[k, value] : curve.values) {
-            low = std::min(low, approximateDouble(value));
-            high = std::max(high, approximateDouble(value));
-        }
-        if (curve.exact) {
-            low = std::min(low, approximateDouble(*curve.exact));
-            high = std::max(high, approximateDouble(*curve.exact));
-        }
+        for (const auto &[k, value] : curve.values)
+            widen(value);
+        if (curve.exact)
+            widen(*curve.exact);
     }
     if (!(high > low))
         high = low + 1.0;
@@ -423,7 +424,8 @@ Picture resultPicture(ResultBox box, const ResultTriple &results, char separator
     // words say what there is to say.
     for (const Curve &curve : curves) {
         for (const auto &[k, value] : curve.values) {
-            if (!std::isfinite(approximateDouble(value)) || std::fabs(approximateDouble(value)) > 1e300)
+            const double approximate = approximateDouble(value);
+            if (!std::isfinite(approximate) || std::fabs(approximate) > 1e300)
                 return Drawing(separator).take();
         }
     }

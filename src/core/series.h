@@ -310,26 +310,40 @@ std::pair<SoftExtended, SoftExtended> sumsOf(const Loop<Windowed, Index> &loop)
     return {putTogether(loop.s1), putTogether(loop.s2)};
 }
 
-// Both series in stretches, with the general operations of Real: the loop
-// as written, with the trace's limits added to its passes' own.
-template <typename Index, typename Real, typename FromIndex>
-Both<Real, Index> sumInStretches(Loop<Real, Index> &loop, Real p, FromIndex fromIndex, Trace<Real, Index> *trace)
+// MeanX and MeanX2 together in stretches, with the general operations of
+// Real: the loop as written, with the trace's limits added to its passes'
+// own. Runs until MeanX has ended.
+template <typename Real, typename Index, typename FromIndex>
+void firstInStretches(Loop<Real, Index> &loop, FromIndex fromIndex, Trace<Real, Index> *trace)
 {
-    const auto sums = [](const Loop<Real, Index> &l) { return sumsOf(l); };
     inStretches(
         loop, trace,
         [&](Loop<Real, Index> &l, Index limit) {
             return passBoth(l, fromIndex, [limit](const auto &at) { return at.k < limit; });
         },
-        sums);
-    const Index passes1 = loop.k - 1;
-    const Real s1 = loop.s1;
+        [](const Loop<Real, Index> &l) { return sumsOf(l); });
+}
+
+// MeanX2 alone, the same way, until it has ended.
+template <typename Real, typename Index, typename FromIndex>
+void secondInStretches(Loop<Real, Index> &loop, FromIndex fromIndex, Trace<Real, Index> *trace)
+{
     inStretches(
         loop, trace,
         [&](Loop<Real, Index> &l, Index limit) {
             return passSecond(l, fromIndex, [limit](const auto &at) { return at.k < limit; });
         },
-        sums);
+        [](const Loop<Real, Index> &l) { return sumsOf(l); });
+}
+
+// Both series in stretches, with the general operations of Real.
+template <typename Index, typename Real, typename FromIndex>
+Both<Real, Index> sumInStretches(Loop<Real, Index> &loop, Real p, FromIndex fromIndex, Trace<Real, Index> *trace)
+{
+    firstInStretches(loop, fromIndex, trace);
+    const Index passes1 = loop.k - 1;
+    const Real s1 = loop.s1;
+    secondInStretches(loop, fromIndex, trace);
     if (trace != nullptr)
         trace->finish(passes1 + 1, s1, loop.k, loop.s2);
     return result(p, loop, passes1);
@@ -386,7 +400,6 @@ Both<Real, Index> sumBoth(Real p, Real epsilon, FromIndex fromIndex, Trace<Real,
         const auto fromIndexApart
             = [](Index k) { return detail::Windowed {soft::positiveFromUnsigned(static_cast<std::uint64_t>(k))}; };
         const auto sumsApart = [](const Apart &l) { return detail::sumsOf(l); };
-        const auto sums = [](const detail::Loop<Real, Index> &l) { return detail::sumsOf(l); };
 
         bool firstEnded = false;
         if (windowed) {
@@ -401,14 +414,8 @@ Both<Real, Index> sumBoth(Real p, Real epsilon, FromIndex fromIndex, Trace<Real,
                 sumsApart);
             loop = detail::putTogether(apart);
         }
-        if (!firstEnded) {
-            detail::inStretches(
-                loop, trace,
-                [&](detail::Loop<Real, Index> &l, Index limit) {
-                    return detail::passBoth(l, fromIndex, [limit](const auto &at) { return at.k < limit; });
-                },
-                sums);
-        }
+        if (!firstEnded)
+            detail::firstInStretches(loop, fromIndex, trace);
         const Index passes1 = loop.k - 1;
         const Real s1 = loop.s1;
 
@@ -425,14 +432,8 @@ Both<Real, Index> sumBoth(Real p, Real epsilon, FromIndex fromIndex, Trace<Real,
                 sumsApart);
             loop = detail::putTogether(apart);
         }
-        if (!secondEnded) {
-            detail::inStretches(
-                loop, trace,
-                [&](detail::Loop<Real, Index> &l, Index limit) {
-                    return detail::passSecond(l, fromIndex, [limit](const auto &at) { return at.k < limit; });
-                },
-                sums);
-        }
+        if (!secondEnded)
+            detail::secondInStretches(loop, fromIndex, trace);
         if (trace != nullptr)
             trace->finish(passes1 + 1, s1, loop.k, loop.s2);
         return detail::result(p, loop, passes1);

@@ -219,19 +219,16 @@ bool ResultTip::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::Leave:
-        if (watched == m_box)
-            hideTip();
-        break;
     case QEvent::FocusOut:
+    case QEvent::Hide:
+        // The box's own: the pointer leaving it, its focus, its hiding.
         if (watched == m_box)
             hideTip();
         break;
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:
     case QEvent::WindowDeactivate:
-    case QEvent::Hide:
-        if (event->type() != QEvent::Hide || watched == m_box)
-            hideTip();
+        hideTip();
         break;
     default:
         break;

@@ -217,17 +217,18 @@ function byHover(event) {
 export function answerTooltips() {
     kResultBoxes.forEach((id, index) => {
         const box = $(id);
-        box.addEventListener('pointerenter', (event) => {
-            if (!byHover(event))
-                return;
+        // The tooltip comes up where the pointer has rested for a while.
+        const restAt = (event) => {
             clearTimeout(hoverTimer);
             hoverTimer = setTimeout(() => showTooltip(index, event.clientX, event.clientY), kHoverDelay);
+        };
+        box.addEventListener('pointerenter', (event) => {
+            if (byHover(event))
+                restAt(event);
         });
         box.addEventListener('pointermove', (event) => {
-            if (byHover(event) && tipIndex < 0) {
-                clearTimeout(hoverTimer);
-                hoverTimer = setTimeout(() => showTooltip(index, event.clientX, event.clientY), kHoverDelay);
-            }
+            if (byHover(event) && tipIndex < 0)
+                restAt(event);
         });
         box.addEventListener('pointerleave', (event) => {
             if (byHover(event))

@@ -27,10 +27,12 @@ self.postPressProgress = (done, expected) => {
 };
 
 const core = createVarianzaCore();
-// A core that cannot be loaded is said at once, before any press asks for it.
-core.catch((error) => {
+function sayLoadFault(error) {
     self.postMessage({type: 'failed', stage: 'load', message: String(error)});
-});
+}
+// A core that cannot be loaded is said at once, before any press asks for
+// it, and again by each press.
+core.catch(sayLoadFault);
 
 // The desktop's rule: the language's separator when it is one Latin-1
 // character the number syntax does not use, else '.'.
@@ -48,7 +50,7 @@ self.onmessage = (event) => {
     const {entry, separatorText} = event.data;
     queue = queue
                 .then(() => core.catch((error) => {
-                    self.postMessage({type: 'failed', stage: 'load', message: String(error)});
+                    sayLoadFault(error);
                     return null;
                 }))
                 .then((instance) => {

@@ -35,7 +35,6 @@ import socket
 import subprocess
 import sys
 import tempfile
-import time
 import urllib.request
 import warnings
 
@@ -98,14 +97,6 @@ def free_port():
 def posix_locale(language):
     """ "it-IT" -> "it_IT.UTF-8", as LANG names it."""
     return language.replace("-", "_") + ".UTF-8"
-
-
-def wait_until(what, timeout, probe):
-    deadline = time.monotonic() + timeout
-    while not probe():
-        if time.monotonic() > deadline:
-            raise RuntimeError(f"timed out after {timeout:.0f} s waiting for {what}")
-        time.sleep(0.1)
 
 
 def end_group(process):
@@ -209,7 +200,7 @@ class Browser:
                 raise RuntimeError(f"Firefox ended at start: {pathlib.Path(log.name).read_text(errors='replace')}")
             return port_file.exists() and port_file.read_text().strip()
 
-        wait_until("Firefox's Marionette port", START_TIMEOUT, port_written)
+        xsession.wait_for("Firefox's Marionette port", START_TIMEOUT, port_written)
         endpoint = marionette.Endpoint(int(port_file.read_text()))
         self.closers.append(endpoint.close)
         return webdriver.Remote(command_executor=endpoint.address, options=webdriver.FirefoxOptions())
@@ -242,7 +233,7 @@ class Browser:
             except OSError:
                 return False
 
-        wait_until("WebKitWebDriver", START_TIMEOUT, answering)
+        xsession.wait_for("WebKitWebDriver", START_TIMEOUT, answering)
         options = webdriver.WebKitGTKOptions()
         options.binary_location = MINIBROWSER
         # Without it MiniBrowser refuses the session or hangs.
