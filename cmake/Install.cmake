@@ -22,6 +22,8 @@ set(VARIANZA_MANPAGE ${generated}/varianza.1)
 configure_file(${packaging}/varianza.metainfo.xml.in ${VARIANZA_METAINFO} @ONLY)
 configure_file(${packaging}/varianza.1.in ${VARIANZA_MANPAGE} @ONLY)
 configure_file(${packaging}/changelog.in ${generated}/changelog @ONLY)
+set(VARIANZA_DESKTOP_ENTRY ${generated}/varianza.desktop)
+configure_file(${packaging}/varianza.desktop.in ${VARIANZA_DESKTOP_ENTRY} @ONLY)
 
 # Manual pages and changelogs go compressed, without a time stamp in the
 # header so that every build gives the same bytes.
@@ -37,7 +39,7 @@ endforeach()
 add_custom_target(varianza_documents ALL DEPENDS ${compressed})
 
 install(TARGETS varianza RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${packaging}/varianza.desktop
+install(FILES ${VARIANZA_DESKTOP_ENTRY}
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The menu entry names its icon "varianza"; the theme looks it up by size.
 install(FILES ${PROJECT_SOURCE_DIR}/src/ui/resources/varianza-icon.png

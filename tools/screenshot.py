@@ -26,18 +26,17 @@ from xsession import (  # noqa: E402
     Program,
     Screenshot,
     XSession,
+    fill,
     locale_available,
     wait_for,
 )
-
-SILVER = (192, 192, 192)
 
 
 def results_shown(session, program, shown=True):
     """The screen once the three result boxes are shown (or all hidden)."""
     shot = Screenshot(session)
-    silver = [shot.colours(*program.area(rect))[SILVER] > 0 for rect in RESULT_BOXES.values()]
-    return (all(silver) if shown else not any(silver)) and shot
+    filled = [shot.colours(*program.area(rect))[fill(name)] > 0 for name, rect in RESULT_BOXES.items()]
+    return (all(filled) if shown else not any(filled)) and shot
 
 
 def tooltip_geometry(session, program):

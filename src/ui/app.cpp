@@ -69,6 +69,19 @@ private:
     bool m_done = false;
 };
 
+// The style's palette in the window's own colours (window_look.h): the
+// button face, which is also a dialog's background, its light and dark
+// shades, and an edit box's window colour.
+QPalette stylePalette(QPalette palette)
+{
+    palette.setColor(QPalette::Button, kStyleFace);
+    palette.setColor(QPalette::Window, kStyleFace);
+    palette.setColor(QPalette::Light, kStyleLight);
+    palette.setColor(QPalette::Shadow, kStyleDarkShadow);
+    palette.setColor(QPalette::Base, kStyleWindow);
+    return palette;
+}
+
 } // namespace
 
 void configureApplication()
@@ -80,7 +93,7 @@ void configureApplication()
     QStyle *style = QStyleFactory::create(QStringLiteral("Windows"));
     if (style != nullptr) {
         QApplication::setStyle(style);
-        QApplication::setPalette(style->standardPalette());
+        QApplication::setPalette(stylePalette(style->standardPalette()));
     }
 
     watchRegionalSettings();

@@ -1,6 +1,7 @@
 #include "ui/font.h"
 
 #include "ui/scaling.h"
+#include "window_look.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -10,7 +11,7 @@ namespace varianza::ui {
 
 namespace {
 
-const QString kFontFamily = QStringLiteral("Liberation Sans");
+const QString kFontFamily = QString::fromUtf8(kWindowFontFamily);
 
 } // namespace
 
@@ -20,9 +21,9 @@ void loadWindowFont()
         return;
     addWindowFontFiles();
     if (!QFontDatabase::families().contains(kFontFamily)) {
-        qWarning("varianza: the font \"Liberation Sans\" is missing (Debian package fonts-liberation2); "
+        qWarning("varianza: the font \"%s\" is missing (Debian package fonts-liberation2); "
                  "the window's captions are drawn in \"%s\" and may not fit their places",
-            qPrintable(QFontInfo(windowFont(kDefaultFontHeight)).family()));
+            kWindowFontFamily, qPrintable(QFontInfo(windowFont(kDefaultFontHeight)).family()));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/fpenv.h"
 #include "ui/errorbox.h"
+#include "window_look.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -170,7 +171,7 @@ void Press::start(Arithmetic arithmetic, Show show)
 
     m_running = true;
     m_show = std::move(show);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::setOverrideCursor(kWaitCursor);
     holdInput();
 }
 

@@ -132,7 +132,7 @@ ScaleRatio scalingFor(int screenDpi)
 // while its series are summed.
 class WaitCursor {
 public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    WaitCursor() { QApplication::setOverrideCursor(varianza::ui::kWaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
@@ -174,10 +174,10 @@ TForm1::TForm1(int screenDpi, QWidget *parent)
 
 void TForm1::paintBackground()
 {
-    // The window's background is the application-workspace colour, which Qt
-    // keeps as the dark shade of its palette (QMdiArea's background).
+    // The window's background is the style's application-workspace colour
+    // (QMdiArea's background).
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Dark));
+    palette.setColor(QPalette::Window, varianza::ui::kStyleWorkspace);
     setPalette(palette);
     setAutoFillBackground(true);
 }

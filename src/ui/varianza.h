@@ -10,7 +10,7 @@
 // written by the calculation, runs Edit1Change, which hides the three result
 // boxes Edit2, Edit3 and Edit4.
 //
-// Core call: "Calcola" (Button1) runs Button1Click, which hands the window
+// Core call: the press button Button1 runs Button1Click, which hands the window
 // to the calculation (core/calculation.h): the entry is read, clamped and
 // parsed at once, the series are summed on a worker thread while the window
 // stays alive, and the results are shown when they are done (ui/press.h).
@@ -24,10 +24,11 @@
 // and the variance into them, and what each result means into the box's
 // tooltip and accessible description (core/explanation.h). An error ends
 // the press in the window's guard (errorbox.h), which shows the error box.
-// "Esci" (Button2) ends the event loop.
+// Button2 ends the event loop.
 //
 // Every caption, position, size, colour and font comes from the table of
-// stored controls (varianza.cpp), in the window's own pixels, which Qt
+// stored controls (varianza.cpp), which the build writes from the window's
+// description (src/window.json), in the window's own pixels, which Qt
 // scales as a whole by the desktop's scale. Where the resolution the window
 // sees is still not the stored 96 pixels per inch (Qt's scaling turned off,
 // a font resolution of its own), the layout is scaled once at creation by
@@ -44,6 +45,10 @@
 
 #include <QWidget>
 
+// The window's outer size, its font, the style's colours and the wait
+// pointer, from the window's description.
+#include "window_look.h"
+
 class QLabel;
 class QScrollArea;
 
@@ -52,9 +57,6 @@ class EditBox;
 class Press;
 class PushButton;
 class ResultEditBox;
-
-// The window's stored outer size, frame included, in the window's own pixels.
-inline constexpr QSize kOuterSize(512, 437);
 } // namespace varianza::ui
 
 class TForm1 : public QWidget, public varianza::CalculationWindow {
@@ -67,29 +69,30 @@ public:
     explicit TForm1(int screenDpi, QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // The controls, top to bottom on the page: what each shows, and its role.
-    QLabel *Label7;                     // "VARTELQUIN": the heading
-    QLabel *Label8;                     // "Speranza matematica M(X) e Varianza": the title
-    QLabel *Label12;                    // "Valor medio M(X) delle prove da effettuare": the purpose ...
-    QLabel *Label11;                    // "perché si verifichi un evento di probabilità p.": ... its second line
-    QLabel *Label6;                     // "(Attenzione, 0<p<1)": the range of p
-    QLabel *Label1;                     // "p=": labels the entry
+    // The controls, top to bottom on the page, and the role each plays; what
+    // each shows is the window's description's (src/window.json).
+    QLabel *Label7;                     // the heading
+    QLabel *Label8;                     // the title
+    QLabel *Label12;                    // the purpose ...
+    QLabel *Label11;                    // ... its second line
+    QLabel *Label6;                     // the range of p
+    QLabel *Label1;                     // labels the entry
     varianza::ui::EditBox *Edit1;       // the entry: p, as the user types it
-    varianza::ui::PushButton *Button1;  // "Calcola": the press (Button1Click)
-    QLabel *Label2;                     // "M(X)=": labels Edit2
+    varianza::ui::PushButton *Button1;  // the press (Button1Click)
+    QLabel *Label2;                     // labels Edit2
     varianza::ui::ResultEditBox *Edit2; // the result M(X), the mean number of trials
-    QLabel *Label3;                     // "M(X^2)=": labels Edit3
+    QLabel *Label3;                     // labels Edit3
     varianza::ui::ResultEditBox *Edit3; // the result M(X^2), the mean of its square
-    QLabel *Label4;                     // "Varianza=M(X^2)-M(X)^2=": labels Edit4
+    QLabel *Label4;                     // labels Edit4
     varianza::ui::ResultEditBox *Edit4; // the result: the variance
-    varianza::ui::PushButton *Button2;  // "Esci": ends the program (Button2Click)
-    QLabel *Label5;                     // "(Brusvallo, 18 aprile 2011)": where and when it was written
+    varianza::ui::PushButton *Button2;  // ends the program (Button2Click)
+    QLabel *Label5;                     // where and when it was written
 
     // The factor the stored layout was scaled by at creation.
     varianza::ui::ScaleRatio scaling() const { return m_scaling; }
 
-    void Button2Click(); // "Esci"
-    void Button1Click(); // "Calcola"
+    void Button2Click(); // Button2: the program ends
+    void Button1Click(); // Button1: the press
     void Edit1Change();  // the entry's text changed: the results are hidden
 
     // The decimal separator the next press reads and writes numbers with:

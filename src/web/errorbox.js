@@ -3,10 +3,11 @@
 // gives the focus back to the control that had it.
 
 import {$} from './controls.js';
+import {kWindow} from './window.js';
 
 // The application's title, the error box's caption, as the desktop
 // program's executable name gives it.
-const kApplicationTitle = 'Varianza';
+const kApplicationTitle = kWindow.title;
 
 const errorBox = $('ErrorBox');
 let focusBeforeBox = null;

@@ -14,7 +14,7 @@ export function Button2Click() {
     window.close();
     $('viewport').hidden = true;
     $('Ended').hidden = false;
-    document.title = `${kWindow.caption} (terminato)`;
+    document.title = `${kWindow.caption} (${kWindow.words.endedCaption})`;
     $('Restart').focus();
 }
 

@@ -5,12 +5,14 @@ which the desktop's window is made from too:
     make-page.py DESCRIPTION SOURCES FOLDER
 
 writes into FOLDER index.html (SOURCES/index.html with the window's
-controls in place of its line "<!-- controls -->", the labels that say what
-the window is for in place of "@purpose@" and the window's caption in place
-of "@caption@"), varianza.webmanifest (its name the caption), window.css (each control's place,
-size, font and colours, and the palette) and window.js (the description as
-a module, for the page's script). Every caption is written once, visible;
-the page's script gives each its words at start (spoken.js).
+controls in place of its line "<!-- controls -->", the result boxes'
+descriptions in place of "<!-- explanations -->", and each "@name@" of the
+table below by its value), varianza.webmanifest (SOURCES' with the
+program's names, colours and icons), window.css (the client area, the font,
+the palette and the style's colours, each control's place, size, font and
+colours, the wait pointer and the progress bar's place) and window.js (the
+description as a module, for the page's script). Every caption is written
+once, visible; the page's script gives each its words at start (spoken.js).
 """
 
 import html
@@ -22,6 +24,27 @@ import sys
 # (1854 + 434 + 67) / 2048: a line of a label or a box is as high as the
 # desktop's font gives it.
 LINE_SPACING = 2355 / 2048
+
+
+def explanation_id(name):
+    """EditN is described by ExplanationN, what its result means in words."""
+    return "Explanation" + name.removeprefix("Edit")
+
+
+def font_file(family, style):
+    """The font's file of a style, as its makers name it:
+    "Liberation Sans", "Bold" -> "LiberationSans-Bold.woff2"."""
+    return f"{family.replace(' ', '')}-{style}.woff2"
+
+
+def css_colour(rgb):
+    r, g, b = rgb
+    return f"#{r:02x}{g:02x}{b:02x}"
+
+
+def css_name(name):
+    """A description's name as a CSS custom property: darkShadow -> --dark-shadow."""
+    return "--" + "".join(f"-{c.lower()}" if c.isupper() else c for c in name)
 
 
 def control_markup(control, label_for):
@@ -44,8 +67,7 @@ def control_markup(control, label_for):
             f'<span class="hit" data-box="{name}" aria-hidden="true"></span>'
         )
     if kind == "result":
-        # EditN is described by ExplanationN, what its result means in words.
-        explanation = "Explanation" + name.removeprefix("Edit")
+        explanation = explanation_id(name)
         return (
             f'<input id="{name}" class="edit result" type="text" aria-describedby="{explanation}"'
             ' autocomplete="off" spellcheck="false">'
@@ -89,29 +111,80 @@ def main():
     label_for = {control["labelledBy"]: control["name"] for control in controls.values() if "labelledBy" in control}
 
     caption = description["caption"]
+    title = description["title"]
+    family = description["font"]
+    icons = description["icons"]
+    words = description["words"]
+    workspace = css_colour(description["style"]["workspace"])
     template = (sources / "index.html").read_text(encoding="utf-8")
     markup = "\n".join(control_markup(controls[name], label_for) for name in description["readingOrder"])
-    page = (
-        template.replace("<!-- controls -->", markup)
-        .replace("@purpose@", " ".join(description["purpose"]))
-        .replace("@caption@", html.escape(caption))
+    explanations = "\n".join(
+        f'<span id="{explanation_id(control["name"])}"></span>'
+        for control in description["controls"]
+        if control["kind"] == "result"
     )
+    filled = {
+        "purpose": " ".join(description["purpose"]),
+        "caption": caption,
+        "title": title,
+        "themeColour": workspace,
+        "icon": f"icons/varianza-{icons[0]}.png",
+        "touchIcon": f"icons/varianza-{icons[1]}.png",
+        "boldFont": "fonts/" + font_file(family, "Bold"),
+        "progress": words["progress"],
+        "loadFault": words["loadFault"],
+        "ended": words["ended"],
+        "restart": words["restart"],
+    }
+    page = template.replace("<!-- controls -->", markup).replace("<!-- explanations -->", explanations)
+    for name, value in filled.items():
+        page = page.replace(f"@{name}@", html.escape(value))
+    if "@" in page:
+        sys.exit("make-page.py: index.html names a value the description does not give")
     write(folder / "index.html", page)
-    manifest = (sources / "varianza.webmanifest").read_text(encoding="utf-8")
-    write(folder / "varianza.webmanifest", manifest.replace("@caption@", caption))
 
-    width, height = description["clientSize"]
-    palette = "\n".join(
-        [f"    --client-width: {width}px;", f"    --client-height: {height}px;"]
-        + [f"    --{name}: #{r:02x}{g:02x}{b:02x};" for name, (r, g, b) in description["palette"].items()]
+    manifest = json.loads((sources / "varianza.webmanifest").read_text(encoding="utf-8"))
+    manifest.update(
+        name=caption,
+        short_name=title,
+        background_color=workspace,
+        theme_color=workspace,
+        icons=[{"src": f"icons/varianza-{size}.png", "sizes": f"{size}x{size}", "type": "image/png"} for size in icons],
     )
+    write(folder / "varianza.webmanifest", json.dumps(manifest, ensure_ascii=False, indent=4) + "\n")
+
+    colours = {**description["palette"], **description["style"]}
+    if len(colours) != len(description["palette"]) + len(description["style"]):
+        sys.exit("make-page.py: a style colour has the name of a colour of the palette")
+    width, height = description["clientSize"]
+    root = "\n".join(
+        [
+            f"    --client-width: {width}px;",
+            f"    --client-height: {height}px;",
+            f'    --font: "{family}", sans-serif;',
+        ]
+        + [f"    {css_name(name)}: {css_colour(rgb)};" for name, rgb in colours.items()]
+    )
+    faces = "\n".join(
+        f'@font-face {{ font-family: "{family}"; font-weight: {weight}; font-style: {style}; '
+        f'src: url("fonts/{font_file(family, name)}") format("woff2"); }}'
+        for name, weight, style in [
+            ("Regular", "normal", "normal"),
+            ("Bold", "bold", "normal"),
+            ("Italic", "normal", "italic"),
+            ("BoldItalic", "bold", "italic"),
+        ]
+    )
+    left, top, bar_width, bar_height = description["progress"]
+    progress = f"#Progress {{ left: {left}px; top: {top}px; width: {bar_width}px; height: {bar_height}px; }}"
+    busy = f"body.busy, body.busy * {{ cursor: {description['waitPointer']} !important; }}"
     styles = "\n".join(control_style(control) for control in description["controls"])
     write(
         folder / "window.css",
         "/* Made by the build from src/window.json (src/web/make-page.py): the window's\n"
-        "   client area and palette, and each control's place, size, font and\n"
-        "   colours. */\n\n"
-        f":root {{\n{palette}\n}}\n\n{styles}\n",
+        "   client area, font, palette and style colours, each control's place, size,\n"
+        "   font and colours, the wait pointer and the progress bar's place. */\n\n"
+        f"{faces}\n\n:root {{\n{root}\n}}\n\n{styles}\n\n{busy}\n{progress}\n",
     )
 
     shown = {key: value for key, value in description.items() if key != "about"}

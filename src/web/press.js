@@ -23,11 +23,12 @@ import {Operation} from './operation.js';
 import {hideProgress, showProgress, startProgress} from './progress.js';
 import {announceResults, Edit1Change, resultExplanation, resultPicture, setEntryText, setResultExplanation, setResultPicture, setResultText, setResultVisible} from './results.js';
 import {separatorText} from './separator.js';
+import {kWindow} from './window.js';
 
 // The core's loading fault and a press that throws, in the error box: not a
 // result of the press, but the page's own, in the window's language.
 const kLoadFault = $('ErrorBox').dataset.loadFault;
-const kPressFault = 'Il calcolo si è interrotto per un errore interno';
+const kPressFault = kWindow.words.pressFault;
 
 // The press's state: the worker that runs it, whether one runs, the error
 // it ended with, the result operations it has made (applied when it ends),

@@ -4,6 +4,7 @@
 // its last label, where no control stands; it goes when the press ends.
 
 import {$} from './controls.js';
+import {kWindow} from './window.js';
 
 const kDelay = 1000;
 const noHover = window.matchMedia('(hover: none)');
@@ -15,7 +16,7 @@ function draw() {
     const percent = Math.max(0, Math.min(99, Math.floor(fraction * 100)));
     bar.style.setProperty('--done', `${percent}%`);
     bar.setAttribute('aria-valuenow', String(percent));
-    bar.querySelector('.text').textContent = `Calcolo in corso: ${percent}%`;
+    bar.querySelector('.text').textContent = `${kWindow.words.progress}: ${percent}%`;
 }
 
 export function startProgress() {

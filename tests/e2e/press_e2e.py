@@ -17,11 +17,12 @@ import sys
 import time
 
 from xping import MAGENTA, Pinger, clipboard_owned, clipboard_text, cover
-from xsession import BUTTON1, EDIT1, RESULT_BOXES, Program, Screenshot, SessionTest, run_tests, wait_for
+from xsession import BUTTON1, EDIT1, RESULT_BOXES, Program, Screenshot, SessionTest, fill, rect, run_tests, wait_for
 
-AQUA = (0, 255, 255)
-SILVER = (192, 192, 192)
-LABEL8 = (80, 32, 357, 24)  # "Speranza matematica M(X) e Varianza", on aqua
+# The title label, which the cover hides and the window draws again.
+LABEL8 = rect("Label8")
+LABEL8_FILL = fill("Label8")
+RESULT_FILL = fill("Edit2")
 
 LONGEST = "0,0000000276"
 TYPED_DURING = "12"
@@ -45,10 +46,10 @@ def start_longest_press(session, log_name):
 
 
 def results_shown(shot, program):
-    """Whether a screenshot shows the result boxes, silver, which the window
+    """Whether a screenshot shows the result boxes, filled, which the window
     shows only when a press is done (before, the form is there)."""
     colours = shot.colours(*program.area(RESULT_BOXES["Edit2"]))
-    return colours[SILVER] > sum(colours.values()) * 0.4
+    return colours[RESULT_FILL] > sum(colours.values()) * 0.4
 
 
 class LongestPress(SessionTest):
@@ -79,7 +80,7 @@ class LongestPress(SessionTest):
                 shot = Screenshot(self.session)
                 last["colours"] = shot.colours(*label)
                 last["results"] = results_shown(shot, program)
-                return last["colours"][MAGENTA] == 0 and last["colours"][AQUA] > label[2] * label[3] // 2
+                return last["colours"][MAGENTA] == 0 and last["colours"][LABEL8_FILL] > label[2] * label[3] // 2
 
             wait_for(
                 "the uncovered label drawn again", PRESS_TIMEOUT, label_drawn, lambda: last["colours"].most_common(3)

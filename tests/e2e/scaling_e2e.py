@@ -24,6 +24,7 @@ import unittest
 from xsession import (
     BUTTON1,
     BUTTON2,
+    CONTROLS,
     EDIT1,
     Failure,
     LOCALE,
@@ -36,35 +37,49 @@ from xsession import (
     Screenshot,
     SessionTest,
     TITLE,
+    colour,
+    fill,
+    ink,
+    rect,
     run_tests,
     wait_for,
 )
 
-AQUA = (0, 255, 255)
-SILVER = (192, 192, 192)
-BLACK = (0, 0, 0)
-WHITE = (255, 255, 255)
-RED = (255, 0, 0)
-NAVY = (0, 0, 128)
+# The entry's fill where the window gives it none: the style's window colour.
+WHITE = colour("window")
 # The window's background, the Windows style's application-workspace shade.
-BACKGROUND = (106, 104, 100)
+BACKGROUND = colour("workspace")
+# Label7, whose caption is looked at for its sharpness: its fill and its ink.
+LABEL7_FILL = fill("Label7")
+LABEL7_INK = ink("Label7")
+
+
+def sides_free(name):
+    """Whether only the window's background lies in the two pixels beside a
+    control's left and right edges, over its height."""
+    left, top, width, height = rect(name)
+    beside = [(left - 2, top, 2, height), (left + width, top, 2, height)]
+    return not any(
+        x < other[0] + other[2] and other[0] < x + w and y < other[1] + other[3] and other[1] < y + h
+        for other_name, control in CONTROLS.items()
+        if other_name != name
+        for other in [control["rect"]]
+        for x, y, w, h in beside
+    )
+
 
 # The labels with the colour they are filled with, and whether the window's
 # background lies just beside their left and right edges.
 LABELS = {
-    "Label7": ((120, 0, 167, 24), AQUA, True),
-    "Label8": ((80, 32, 357, 24), AQUA, True),
-    "Label12": ((80, 72, 398, 24), AQUA, True),
-    "Label11": ((72, 104, 426, 24), AQUA, True),
-    "Label6": ((112, 136, 228, 29), BLACK, True),
-    "Label1": ((120, 192, 25, 24), AQUA, False),
-    "Label2": ((224, 232, 59, 24), SILVER, False),
-    "Label3": ((200, 272, 80, 24), SILVER, False),
-    "Label4": ((32, 312, 247, 24), SILVER, False),
-    "Label5": ((160, 352, 190, 20), AQUA, True),
+    name: (rect(name), fill(name), sides_free(name)) for name, control in CONTROLS.items() if control["kind"] == "label"
 }
-PAGE = (498, 377)  # the far edges of the controls
-RESULT_INK = {"Edit2": RED, "Edit3": RED, "Edit4": NAVY}
+# The far edges of the controls.
+PAGE = (
+    max(left + width for left, _, width, _ in (control["rect"] for control in CONTROLS.values())),
+    max(top + height for _, top, _, height in (control["rect"] for control in CONTROLS.values())),
+)
+RESULT_FILL = {name: fill(name) for name in RESULT_BOXES}
+RESULT_INK = {name: ink(name) for name in RESULT_BOXES}
 
 WHOLE_RUN_TIMEOUT = 150
 BINARY = None
@@ -166,7 +181,9 @@ class WindowAtScale:
             left, top, width, height = scaled(rect, s)
             inside = shot.colours(cx + left + inset, cy + top + inset, width - 2 * inset, height - 2 * inset)
             self.look(
-                f"{name} is not an empty silver box at {left, top, width, height}", share(inside, SILVER) > 0.97, shot
+                f"{name} is not an empty box of its fill at {left, top, width, height}",
+                share(inside, RESULT_FILL[name]) > 0.97,
+                shot,
             )
         left, top, width, height = scaled(EDIT1, s)
         inside = shot.colours(cx + left + inset, cy + top + inset, width - 2 * inset, height - 2 * inset)
@@ -186,10 +203,10 @@ class WindowAtScale:
         # Sharp text (see above).
         left, top, width, height = scaled(LABELS["Label7"][0], s)
         caption = shot.colours(cx + left, cy + top, width, height)
-        ink = sum(count for colour, count in caption.items() if colour != AQUA)
+        ink = sum(count for colour, count in caption.items() if colour != LABEL7_FILL)
         self.look(
-            f"Label7's caption is not sharp: {caption[BLACK]} of {ink} pixels of ink solid black",
-            caption[BLACK] > self.solid_ink * ink,
+            f"Label7's caption is not sharp: {caption[LABEL7_INK]} of {ink} pixels of ink solid black",
+            caption[LABEL7_INK] > self.solid_ink * ink,
             shot,
         )
         if s == 2:
@@ -262,12 +279,13 @@ class OwnScalingRule(ScaledDesktop):
         program.wait_for_outer_geometry()
         cx, cy, _, _ = program.client_geometry()
         shot = Screenshot(self.session)
-        # Label7's aqua starts at 120 * n / 13 for the factor n / 13 the
-        # measurement gave; 15 to 17 are the heights "0" can have at 120.
-        # Its top row lies above the caption's capitals.
-        first_aqua = next((x for x in range(400) if shot.pixel(cx + x, cy + 1) == AQUA), None)
-        factors = [n for n in (15, 16, 17) if first_aqua == (120 * n * 2 + 13) // 26]
-        self.look(f"Label7 starts at {first_aqua}, at no scaled place", len(factors) == 1, shot)
+        # Label7's fill starts at its left edge times n / 13 for the factor
+        # n / 13 the measurement gave; 15 to 17 are the heights "0" can have
+        # at 120. Its top row lies above the caption's capitals.
+        stored_left = rect("Label7")[0]
+        first_fill = next((x for x in range(400) if shot.pixel(cx + x, cy + 1) == LABEL7_FILL), None)
+        factors = [n for n in (15, 16, 17) if first_fill == (stored_left * n * 2 + 13) // 26]
+        self.look(f"Label7 starts at {first_fill}, at no scaled place", len(factors) == 1, shot)
         scale = factors[0] / 13
         left, top, width, height = scaled(EDIT1, scale)
         inside = shot.colours(cx + left + 3, cy + top + 3, width - 6, height - 6)
@@ -394,7 +412,9 @@ class OnWaylandAt200Percent(unittest.TestCase):
             def drawn():
                 shot = session.screenshot()
                 left, top, width, height = scaled(LABELS["Label7"][0], 2)
-                return share(shot.colours(cx + left + 4, cy + top + 4, width - 8, height - 8), AQUA) > 0.4 and shot
+                return (
+                    share(shot.colours(cx + left + 4, cy + top + 4, width - 8, height - 8), LABEL7_FILL) > 0.4 and shot
+                )
 
             shot = wait_for("Label7 drawn at its place", STEP_TIMEOUT, drawn)
             for name, (rect, fill, _) in LABELS.items():
@@ -403,8 +423,8 @@ class OnWaylandAt200Percent(unittest.TestCase):
                 self.assertGreater(share(inside, fill), 0.4, f"{name}: {inside.most_common(3)}")
             left, top, width, height = scaled(LABELS["Label7"][0], 2)
             caption = shot.colours(cx + left, cy + top, width, height)
-            ink = sum(count for colour, count in caption.items() if colour != AQUA)
-            self.assertGreater(caption[BLACK], At200Percent.solid_ink * ink, "Label7's caption is not sharp")
+            ink = sum(count for colour, count in caption.items() if colour != LABEL7_FILL)
+            self.assertGreater(caption[LABEL7_INK], At200Percent.solid_ink * ink, "Label7's caption is not sharp")
             self.assertGreater(
                 WindowAtScale.split_squares(shot, cx + left, cy + top, width, height),
                 20,

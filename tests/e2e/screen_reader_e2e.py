@@ -24,7 +24,7 @@ import sys
 import time
 
 from accessibility_e2e import start_session_bus
-from xsession import BUTTON1, Failure, Program, SessionTest, run_tests, wait_for
+from xsession import BUTTON1, TITLE, Failure, Program, SessionTest, run_tests, wait_for
 
 WHOLE_RUN_TIMEOUT = 400
 BINARY = None
@@ -167,7 +167,7 @@ class ScreenReaderTest(SessionTest):
         """Runs the program and waits for Orca to name its window."""
         self.speech.start = len(self.speech.lines())
         self.program = Program(self.session, BINARY, log_name, extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
-        self.speech.wait_for_line("Speranza matematica e varianza cornice.")
+        self.speech.wait_for_line(f"{TITLE} cornice.")
         return self.program
 
     def key(self, *keys):

@@ -26,14 +26,15 @@ from xsession import (
     Screenshot,
     SessionTest,
     TITLE,
+    fill,
+    ink,
     run_tests,
     wait_for,
 )
 
-SILVER = (192, 192, 192)
-RED = (255, 0, 0)
-NAVY = (0, 0, 128)
-RESULT_INK = {"Edit2": RED, "Edit3": RED, "Edit4": NAVY}
+RESULT_FILL = {name: fill(name) for name in RESULT_BOXES}
+RESULT_INK = {name: ink(name) for name in RESULT_BOXES}
+ENTRY_INK = ink("Edit1")
 TYPED = "0,3"
 
 WHOLE_RUN_TIMEOUT = 150
@@ -69,7 +70,7 @@ class WindowEndToEnd(SessionTest):
         def summary():
             kept = Screenshot(self.session).save(pathlib.Path.cwd() / f"{self._testMethodName}.png")
             boxes = ", ".join(
-                f"{name}: silver {share(seen, SILVER):.0%}, ink {seen[RESULT_INK[name]]} px"
+                f"{name}: fill {share(seen, RESULT_FILL[name]):.0%}, ink {seen[RESULT_INK[name]]} px"
                 for name, seen in last.items()
             )
             return f"{boxes}; screen kept in {kept}"
@@ -80,7 +81,7 @@ class WindowEndToEnd(SessionTest):
         program = Program(self.session, BINARY, "appears.log")
         self.assertEqual(program.title(), TITLE)
         # Under a window manager the frame, not the client area, measures
-        # 512 x 437, at the stored place.
+        # the stored outer size, at the stored place.
         program.wait_for_outer_geometry()
         # The title bar shows the program's own 32 x 32 icon.
         icon = program.icons().get((32, 32))
@@ -96,20 +97,25 @@ class WindowEndToEnd(SessionTest):
         program = Program(self.session, BINARY, "calcola.log")
         program.wait_for_outer_geometry()
 
-        # At start the three result boxes are shown, silver and empty.
-        self.boxes_look(program, lambda name, seen: share(seen, SILVER) > 0.97)
+        # At start the three result boxes are shown, filled and empty.
+        self.boxes_look(program, lambda name, seen: share(seen, RESULT_FILL[name]) > 0.97)
 
         program.click(EDIT1)
         program.type(TYPED)
-        # The entry shows the red text; the keystrokes hid the boxes.
+        # The entry shows the typed text in its ink; the keystrokes hid the
+        # boxes.
         wait_for(
-            "the typed text in the entry", 10, lambda: Screenshot(self.session).colours(*program.area(EDIT1))[RED] > 20
+            "the typed text in the entry",
+            10,
+            lambda: Screenshot(self.session).colours(*program.area(EDIT1))[ENTRY_INK] > 20,
         )
-        self.boxes_look(program, lambda name, seen: share(seen, SILVER) < 0.05)
+        self.boxes_look(program, lambda name, seen: share(seen, RESULT_FILL[name]) < 0.05)
 
         program.click(BUTTON1)
-        # The boxes are back, silver, each with text in its own colour.
-        self.boxes_look(program, lambda name, seen: share(seen, SILVER) > 0.4 and seen[RESULT_INK[name]] > 20)
+        # The boxes are back, filled, each with text in its own colour.
+        self.boxes_look(
+            program, lambda name, seen: share(seen, RESULT_FILL[name]) > 0.4 and seen[RESULT_INK[name]] > 20
+        )
 
         program.click(BUTTON2)
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
@@ -126,8 +132,8 @@ class WindowWithoutFrame(SessionTest):
 
     def test_client_area_takes_the_outer_size_and_esci_ends_with_zero(self):
         program = Program(self.session, BINARY, "frameless.log")
-        # With nobody to draw a frame, the client area itself is 512 x 437
-        # at the stored place.
+        # With nobody to draw a frame, the client area itself takes the stored
+        # outer size at the stored place.
         program.wait_for_client_geometry(OUTER)
         program.click(BUTTON2)
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())

@@ -11,6 +11,7 @@ left, whatever happened. Standard library only.
 """
 
 import collections
+import json
 import os
 import pathlib
 import select
@@ -22,24 +23,47 @@ import tempfile
 import time
 import unittest
 
-TITLE = "Speranza matematica e varianza"
+# The window as its description has it, which the program is built from
+# (src/window.json): what the window shows is looked for where the
+# description puts it.
+DESCRIPTION = json.loads(
+    (pathlib.Path(__file__).resolve().parents[2] / "src" / "window.json").read_text(encoding="utf-8")
+)
+CONTROLS = {control["name"]: control for control in DESCRIPTION["controls"]}
+TITLE = DESCRIPTION["caption"]
 
 # The program reads its decimal separator from the system locale: in Italian
 # it is the comma a user types.
 LOCALE = "it_IT.UTF-8"
 
 # The window's stored place and outer size, frame included.
-OUTER = (474, 107, 512, 437)
+OUTER = (*DESCRIPTION["position"], *DESCRIPTION["outerSize"])
 
-# Controls, as (left, top, width, height) in the client area.
-EDIT1 = (144, 184, 129, 32)
-BUTTON1 = (280, 184, 73, 33)  # "Calcola"
-BUTTON2 = (32, 344, 97, 33)  # "Esci"
-RESULT_BOXES = {
-    "Edit2": (280, 224, 73, 32),
-    "Edit3": (280, 264, 73, 32),
-    "Edit4": (280, 304, 73, 32),
-}
+
+def rect(name):
+    """A control's (left, top, width, height) in the client area."""
+    return tuple(CONTROLS[name]["rect"])
+
+
+def colour(name):
+    """A colour of the palette or of the style, as (r, g, b)."""
+    return tuple({**DESCRIPTION["palette"], **DESCRIPTION["style"]}[name])
+
+
+def ink(name):
+    """The colour of a control's text."""
+    return colour(CONTROLS[name]["text"])
+
+
+def fill(name):
+    """The colour a control is filled with."""
+    return colour(CONTROLS[name]["background"])
+
+
+EDIT1 = rect("Edit1")
+BUTTON1 = rect("Button1")  # the press
+BUTTON2 = rect("Button2")  # the way out
+RESULT_BOXES = {name: rect(name) for name, control in CONTROLS.items() if control["kind"] == "result"}
 
 # Upper bounds for every wait: generous for a loaded machine, small enough
 # that a broken program fails instead of hanging.

@@ -222,7 +222,8 @@ TEST_F(AccessibilityTest, WindowIsAFrameNamedByItsCaption)
     QAccessibleInterface *window = accessible(form.get());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), QAccessible::Window);
-    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Speranza matematica e varianza"));
+    EXPECT_EQ(window->text(QAccessible::Name), form->windowTitle());
+    EXPECT_FALSE(form->windowTitle().isEmpty());
 }
 
 TEST_F(AccessibilityTest, WindowDescribedByItsExplanationAndTheRangeOfP)

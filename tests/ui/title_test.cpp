@@ -1,4 +1,5 @@
 #include "ui/title.h"
+#include "window_look.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,15 @@ TEST(TitleTest, FileNameUpToTheFirstDotWithTheRestInLowerCase)
         EXPECT_EQ(titleFromExecutablePath(QString::fromUtf8(c.path)), QString::fromUtf8(c.title));
         EXPECT_EQ(applicationTitleFor(QString::fromUtf8(c.path)), QString::fromUtf8(c.programTitle));
     }
+}
+
+// The page, the menu entry and the installer call the program by the short
+// name the window's description gives; the desktop program by the one its
+// executable's name gives. They agree.
+TEST(TitleTest, TheExecutableGivesTheShortNameOfTheWindowsDescription)
+{
+    EXPECT_EQ(applicationTitleFor(QStringLiteral("/usr/bin/varianza")), QString::fromUtf8(kWindowTitle));
+    EXPECT_EQ(applicationTitleFor(QStringLiteral("C:\\Programmi\\varianza.exe")), QString::fromUtf8(kWindowTitle));
 }
 
 } // namespace

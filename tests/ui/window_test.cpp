@@ -85,6 +85,13 @@ TEST_F(WindowTest, StartsWithEmptyVisibleResultsAndTheFocusInTheEntry)
     EXPECT_EQ(form->Edit1->selectedText(), QString());
 }
 
+// The window's table below, its caption, size, place and colours in the tests
+// after it are written out here by hand, on purpose, and not read from the
+// window's description (src/window.json) that the window, the page, the
+// packages and every other test are made from or read: they are the one
+// independent reference the description is checked against. A change to the
+// window's look is made in the description and then, knowingly, here; a slip
+// in the description fails here instead of passing unseen everywhere.
 TEST_F(WindowTest, EveryControlAtItsStoredPlaceWithItsCaptionAndFont)
 {
     const struct {
@@ -153,10 +160,13 @@ TEST_F(WindowTest, ColoursOfLabelsEditBoxesAndBackground)
         {"Label2, silver", {224 + 1, 232 + 22}, QColor(192, 192, 192)},
         {"Label6, black", {112 + 226, 136 + 27}, QColor(0, 0, 0)},
         {"Label5, aqua", {160 + 188, 352 + 18}, QColor(0, 255, 255)},
-        {"Edit1, window colour", {144 + 120, 184 + 25}, QApplication::palette().color(QPalette::Base)},
+        {"Edit1, window colour", {144 + 120, 184 + 25}, QColor(255, 255, 255)},
         {"Edit3, silver", {280 + 65, 264 + 25}, QColor(192, 192, 192)},
-        {"window background", {5, 200}, QApplication::palette().color(QPalette::Dark)},
-        {"below the page", {490, 420}, QApplication::palette().color(QPalette::Dark)},
+        {"Button1, button face", {280 + 4, 184 + 4}, QColor(212, 208, 200)},
+        {"Button2, button face", {32 + 4, 344 + 4}, QColor(212, 208, 200)},
+        // The Windows style's application-workspace colour.
+        {"window background", {5, 200}, QColor(106, 104, 100)},
+        {"below the page", {490, 420}, QColor(106, 104, 100)},
     };
     for (const auto &s : samples) {
         SCOPED_TRACE(s.where);

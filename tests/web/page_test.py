@@ -51,6 +51,11 @@ def window_description():
     return json.loads((pathlib.Path(__file__).resolve().parents[2] / "src" / "window.json").read_text(encoding="utf-8"))
 
 
+WINDOW = window_description()
+# The error box's caption: the program's short name.
+TITLE = WINDOW["title"]
+
+
 def spoken_cases():
     """The window's notation and its words, [notation, words] pairs, as the
     desktop's tests read them."""
@@ -239,7 +244,7 @@ class PressTest(PageTestCase):
         self.type_entry("0,3\u20ac")
         self.control("Button1").click()
         self.wait(lambda: self.error_box() is not None)
-        self.assertEqual(self.error_box(), ["Varianza", "'0,3?' is not a valid floating point value."])
+        self.assertEqual(self.error_box(), [TITLE, "'0,3?' is not a valid floating point value."])
 
     def test_long_press_leaves_the_page_answering(self):
         self.js("window.ticks = 0; setInterval(() => ++window.ticks, 10);")
@@ -389,7 +394,7 @@ class ErrorBoxTest(PageTestCase):
         self.keys(Keys.TAB)
         self.keys(Keys.ENTER)
         self.wait(lambda: self.error_box() is not None)
-        self.assertEqual(self.error_box(), ["Varianza", "'0.5' is not a valid floating point value."])
+        self.assertEqual(self.error_box(), [TITLE, "'0.5' is not a valid floating point value."])
         # The Enter that raised it has not also closed it: the box is still
         # open once every task queued when it opened has run, a frame drawn.
         self.driver.execute_async_script(
@@ -588,8 +593,8 @@ class PageTest(PageTestCase):
         if ARGS.engine == "chromium":
             messages = [entry["message"] for entry in self.driver.get_log("browser")]
             self.assertEqual([m for m in messages if "Content Security Policy" in m or "Refused" in m], [])
-        self.assertTrue(self.js("return document.fonts.check('bold 19px \"Liberation Sans\"')"))
-        self.assertEqual(self.driver.title, "Speranza matematica e varianza")
+        self.assertTrue(self.js("return document.fonts.check(arguments[0])", f'bold 19px "{WINDOW["font"]}"'))
+        self.assertEqual(self.driver.title, WINDOW["caption"])
 
     def test_offline(self):
         # The service worker has kept the page's files and took the page over.
@@ -692,7 +697,8 @@ class PageTest(PageTestCase):
                 with self.subTest(size=size):
                     self.driver.set_window_size(*size)
                     inner = self.js("return [innerWidth, innerHeight]")
-                    self.assertTrue(inner[0] < 510 or inner[1] < 414, inner)
+                    width, height = WINDOW["clientSize"]
+                    self.assertTrue(inner[0] < width or inner[1] < height, inner)
                     self.assert_whole_window_shown()
         finally:
             self.driver.set_window_size(*browsers.WINDOW)
@@ -992,8 +998,8 @@ class CaptionTest(PageTestCase):
         self.assertEqual(self.control("Label1").tag_name, "label")
 
 
-# The box a page that cannot load its core shows, and a press that throws.
-LOAD_FAULT = "Impossibile caricare il calcolo: un file della pagina manca o è danneggiato."
+# The box a page that cannot load its core shows.
+LOAD_FAULT = WINDOW["words"]["loadFault"] + "."
 
 
 class LoadFaultTest(PageTestCase):
@@ -1042,7 +1048,7 @@ class LoadFaultTest(PageTestCase):
                         self.wait_for_results(RESULTS_0_3)
                         continue
                     self.wait(lambda: self.error_box() is not None, message="the error box")
-                    self.assertEqual(self.error_box(), ["Varianza", LOAD_FAULT])
+                    self.assertEqual(self.error_box(), [TITLE, LOAD_FAULT])
                     self.assertEqual(self.focused(), "ErrorOk")
                     self.keys(Keys.ENTER)
                     self.wait(lambda: self.error_box() is None)
@@ -1085,7 +1091,7 @@ class LoadFaultTest(PageTestCase):
         self.assertTrue(self.busy())
         release.set()
         self.wait(lambda: self.error_box() is not None)
-        self.assertEqual(self.error_box(), ["Varianza", LOAD_FAULT])
+        self.assertEqual(self.error_box(), [TITLE, LOAD_FAULT])
         self.assertFalse(self.busy())
         self.keys(Keys.ENTER)
         self.wait(lambda: self.error_box() is None)
@@ -1118,7 +1124,7 @@ class WindowTest(PageTestCase):
             size = self.js(
                 "const r = document.getElementById('Form1').getBoundingClientRect(); return [r.width, r.height]"
             )
-            self.assertEqual(size, [510, 414])
+            self.assertEqual(size, WINDOW["clientSize"])
         finally:
             self.driver.set_window_size(800, 600)
 

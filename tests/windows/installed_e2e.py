@@ -40,6 +40,7 @@ from xping import Pinger, clipboard_text  # noqa: E402
 from xsession import (
     BUTTON1,
     BUTTON2,
+    DESCRIPTION,
     EDIT1,
     RESULT_BOXES,
     STEP_TIMEOUT,
@@ -50,6 +51,9 @@ from xsession import (
     run_tests,
     wait_for,
 )
+
+# The program's short name, the error box's caption.
+SHORT_NAME = DESCRIPTION["title"]
 
 WHOLE_RUN_TIMEOUT = 900
 # The installer; run_tests sets it from the command line.
@@ -189,13 +193,7 @@ class InstalledProgramTest(SessionTest):
             cls.install_dir = cls.profile / "Local" / "Programs" / "varianza"
             cls.executable = cls.install_dir / "varianza.exe"
             cls.shortcut = (
-                cls.profile
-                / "Roaming"
-                / "Microsoft"
-                / "Windows"
-                / "Start Menu"
-                / "Programs"
-                / "Speranza matematica e varianza.lnk"
+                cls.profile / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / f"{TITLE}.lnk"
             )
             code = cls.wine(str(BINARY), "/S")
             if code != 0:
@@ -276,7 +274,7 @@ class InstalledProgramTest(SessionTest):
         self.assertTrue(self.shortcut.is_file(), sorted(p.name for p in self.shortcut.parent.iterdir()))
         entry = self.registry(UNINSTALL_KEY)
         self.assertIsNotNone(entry)
-        for value in ("Speranza matematica e varianza", "DisplayVersion", "Uninstall.exe", "varianza.exe,0"):
+        for value in (TITLE, "DisplayVersion", "Uninstall.exe", "varianza.exe,0"):
             self.assertIn(value, entry)
 
     def test_1_version_and_a_wrong_option_answer_where_asked(self):
@@ -405,8 +403,8 @@ class InstalledProgramTest(SessionTest):
         program.enter("0.5")
         program.click(BUTTON1)
         self.wait_for_error_box()
-        box = self.uia("element", "Varianza")
-        self.assertEqual((box.control_type, box.focused, box.name), (UIA_WINDOW, True, "Varianza"))
+        box = self.uia("element", SHORT_NAME)
+        self.assertEqual((box.control_type, box.focused, box.name), (UIA_WINDOW, True, SHORT_NAME))
         self.assertFalse(self.uia("element", TITLE).focused)
         self.close_error_box()
         program.key("alt+F4")
