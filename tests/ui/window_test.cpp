@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
@@ -134,6 +135,7 @@ TEST_F(WindowTest, EveryControlAtItsStoredPlaceWithItsCaptionAndFont)
         else
             caption = qobject_cast<const QLineEdit *>(widget)->text();
         EXPECT_EQ(caption, QString::fromLatin1(c.caption));
+        EXPECT_EQ(QFontInfo(widget->font()).family(), QStringLiteral("Liberation Sans"));
         EXPECT_EQ(widget->font().pixelSize(), c.fontHeight);
         EXPECT_EQ(widget->font().bold(), c.bold);
         EXPECT_EQ(widget->font().italic(), c.italic);
