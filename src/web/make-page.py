@@ -6,8 +6,9 @@ which the desktop's window is made from too:
 
 writes into FOLDER index.html (SOURCES/index.html with the window's
 controls in place of its line "<!-- controls -->", the result boxes'
-descriptions in place of "<!-- explanations -->", and each "@name@" of the
-table below by its value), varianza.webmanifest (SOURCES' with the
+descriptions in place of "<!-- explanations -->", and each "@name@" by the
+description's value of that name: the caption, the program's short name,
+the theme colour, the icons, the page's own words ...), varianza.webmanifest (SOURCES' with the
 program's names, colours and icons), window.css (the client area, the font,
 the palette and the style's colours, each control's place, size, font and
 colours, the wait pointer and the progress bar's place) and window.js (the
@@ -18,6 +19,7 @@ once, visible; the page's script gives each its words at start (spoken.js).
 import html
 import json
 import pathlib
+import re
 import sys
 
 # Liberation Sans's line spacing, (ascent + descent + line gap) / em =
@@ -136,11 +138,14 @@ def main():
         "ended": words["ended"],
         "restart": words["restart"],
     }
-    page = template.replace("<!-- controls -->", markup).replace("<!-- explanations -->", explanations)
-    for name, value in filled.items():
-        page = page.replace(f"@{name}@", html.escape(value))
-    if "@" in page:
-        sys.exit("make-page.py: index.html names a value the description does not give")
+
+    def fill(match):
+        if match[1] not in filled:
+            sys.exit(f"make-page.py: index.html names a value the description does not give: {match[0]}")
+        return html.escape(filled[match[1]])
+
+    page = re.sub(r"@(\w+)@", fill, template)
+    page = page.replace("<!-- controls -->", markup).replace("<!-- explanations -->", explanations)
     write(folder / "index.html", page)
 
     manifest = json.loads((sources / "varianza.webmanifest").read_text(encoding="utf-8"))
