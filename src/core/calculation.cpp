@@ -95,16 +95,16 @@ ResultTriple computeResults(Extended p, const PressProgress &progress)
 {
     // The estimate and the trace's spacing are made before the flags are
     // cleared; the estimate only when someone follows the press.
-    SumTrace::Progress tell;
+    SumProgress tell;
     if (progress) {
         const double expected = expectedTerms(p);
         tell = [&progress, expected](std::int32_t k) { progress(k, expected); };
     }
-    SumTrace trace = traceFor(p, std::move(tell));
+    SumTrace trace = traceFor(p);
     // Each group is checked as soon as it is done, so the error reported is
     // the one the first failing step raised.
     clearFpFlags();
-    Moments moments = bothMoments(p, trace);
+    Moments moments = bothMoments(p, trace, tell);
     settle(moments);
     checkStep();
 

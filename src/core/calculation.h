@@ -15,7 +15,9 @@
 //      decimals; an overflow ends the press with EOverflow;
 //   6. only then the three result boxes are made visible and given their
 //      texts, so an error never leaves a fresh result beside a stale one;
-//      then each box is given the explanation of its result (explanation.h).
+//      then each box is given the explanation of its result (explanation.h),
+//      then the picture of how its sum reached it (picture.h), drawn from
+//      the running sums the loop of step 5 kept.
 //
 // The window runs step 5, the long one, on a worker thread while it goes on
 // serving the user, so the press comes in three parts: preparePress (steps 1

@@ -28,20 +28,20 @@ Moments bothMoments(Extended p)
     return series::sumBoth(p, SeriesEpsilon, [](std::int32_t k) { return extendedFromInt(k); });
 }
 
-Moments bothMoments(Extended p, SumTrace &trace)
+Moments bothMoments(Extended p, SumTrace &trace, const SumProgress &progress)
 {
     requireSummable(p);
     return series::sumBoth(
-        p, SeriesEpsilon, [](std::int32_t k) { return extendedFromInt(k); }, &trace);
+        p, SeriesEpsilon, [](std::int32_t k) { return extendedFromInt(k); }, &trace, progress);
 }
 
-SumTrace traceFor(Extended p, SumTrace::Progress progress)
+SumTrace traceFor(Extended p)
 {
     // p lies in [2^e, 2^(e+1)), so 1/p is at most 2^-e and 1/(8p) at most
     // 2^(-e-3). Read off the bits: no arithmetic, no flag.
     const int e = biasedExponent(p) - ExtendedBits::kBias;
     const int shift = std::clamp(-e - 3, 0, 30);
-    return SumTrace(std::int32_t {1} << shift, std::move(progress));
+    return SumTrace(std::int32_t {1} << shift);
 }
 
 double approximateDouble(Extended value)

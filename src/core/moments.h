@@ -48,19 +48,22 @@ Moments bothMoments(Extended p);
 
 // The running sums of a press (series::Trace): the bare sums of both series
 // at a few hundred term indices spread over the whole run, in the press's
-// own arithmetic, and a call at each of them with the term index reached.
+// own arithmetic.
 using SumTrace = series::Trace<Extended>;
+
+// Told the term index reached at each of the trace's points, from the
+// thread that sums.
+using SumProgress = series::Progress<std::int32_t>;
 
 // A trace whose points are spaced for the run at p: its series need about
 // 2^5/p terms (20/p to 60/p), so the first spacing is the power of two near
 // 1/(8p), and the run ends with between 128 and 256 points (a few more or
-// fewer where the estimate is off by more than two). progress is called at
-// every point, from the thread that sums.
-SumTrace traceFor(Extended p, SumTrace::Progress progress = {});
+// fewer where the estimate is off by more than two).
+SumTrace traceFor(Extended p);
 
 // Both moments as bothMoments(p) gives them, bit for bit, the trace taking
-// the running sums during the loop.
-Moments bothMoments(Extended p, SumTrace &trace);
+// the running sums during the loop and progress told at each of its points.
+Moments bothMoments(Extended p, SumTrace &trace, const SumProgress &progress = {});
 
 // About how many terms MeanX2 (the longer series) takes at p, for telling
 // how far a press has come: the solution of k^2 q^(k-1) = 1e-7 in double

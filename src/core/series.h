@@ -23,9 +23,12 @@
 //
 // A press looks into its running sums through a Trace: every way runs its
 // passes in stretches that end at the trace's next term index, where the
-// trace takes the two sums as they stand and says how far the press has
-// come. The passes themselves are the same passes; only the test that
-// already ends a stretch (the index, or the window) meets a nearer limit.
+// trace takes the two sums as they stand and whoever follows the press is
+// told how far it has come (Progress). The passes themselves are the same
+// passes; only the test that already ends a stretch (the index, or the
+// window) meets a nearer limit. Every way ends with the last term and bare
+// sum of each series, from which sumBoth gives the trace its ends and makes
+// the results.
 
 #include "errors.h"
 #include "softextended.h"
@@ -61,8 +64,7 @@ struct Both {
 // so that a run of any length keeps between kCapacity/2 and kCapacity
 // points, a few hundred. The sums are the loop's own bare sums (before the
 // multiplication by p) after the term of that index; MeanX's stays at its
-// last value once it has ended. At each point the trace also tells whoever
-// follows the press how far it has come (progress), in terms summed.
+// last value once it has ended.
 template <typename Real, typename Index = std::int32_t>
 class Trace {
 public:
@@ -75,24 +77,24 @@ public:
         Index k; // the last term of the series
         Real sum;
     };
-    using Progress = std::function<void(Index)>;
 
     static constexpr std::size_t kCapacity = 256;
 
     // spacing: the first distance between points, a power of two best
     // chosen so that the run fills about kCapacity of them (moments.h).
-    explicit Trace(Index spacing = 1, Progress progress = {})
+    explicit Trace(Index spacing = 1)
         : m_spacing(spacing < 1 ? 1 : spacing)
         , m_next(m_spacing)
-        , m_progress(std::move(progress))
     {
     }
 
     // The next term index at which the sums are taken.
     Index next() const { return m_next; }
 
-    void take(Index k, const Real &s1, const Real &s2)
+    // The two sums after the term next(), where the loop stands.
+    void take(const Real &s1, const Real &s2)
     {
+        const Index k = m_next;
         m_points[m_count++] = {k, s1, s2};
         if (m_count == kCapacity) {
             // Keep the points at the multiples of twice the spacing.
@@ -103,14 +105,12 @@ public:
         }
         // Beyond the last index the loop refuses to go on, and stops there.
         m_next = k > std::numeric_limits<Index>::max() - m_spacing ? std::numeric_limits<Index>::max() : k + m_spacing;
-        if (m_progress)
-            m_progress(k);
     }
 
-    void finish(Index lastIndex1, const Real &s1, Index lastIndex2, const Real &s2)
+    void finish(const End &meanX, const End &meanX2)
     {
-        m_meanXEnd = {lastIndex1, s1};
-        m_meanX2End = {lastIndex2, s2};
+        m_meanXEnd = meanX;
+        m_meanX2End = meanX2;
     }
 
     std::span<const Point> points() const { return {m_points.data(), m_count}; }
@@ -120,13 +120,17 @@ public:
 private:
     Index m_spacing;
     Index m_next;
-    Progress m_progress;
     // In place: a press allocates nothing for its trace.
     std::array<Point, kCapacity> m_points {};
     std::size_t m_count = 0;
     End m_meanXEnd {};
     End m_meanX2End {};
 };
+
+// Told the term index of each of the trace's points as the run passes it,
+// from the thread that sums: how far a press has come.
+template <typename Index = std::int32_t>
+using Progress = std::function<void(Index)>;
 
 // Moves the term index on; the series that would need more terms than the
 // index can count is stopped here rather than wrapping around.
@@ -261,40 +265,83 @@ Loop<SoftExtended, Index> putTogether(const Loop<Windowed, Index> &loop)
         putTogether(loop.s2), putTogether(loop.t1), putTogether(loop.t2), loop.k};
 }
 
+// What a run of both series leaves: the last term and the bare sum of each.
 template <typename Real, typename Index>
-Both<Real, Index> result(Real p, const Loop<Real, Index> &loop, Index passes1)
+struct Ends {
+    typename Trace<Real, Index>::End meanX;
+    typename Trace<Real, Index>::End meanX2;
+};
+
+// The results of a run: each bare sum times p, and its passes.
+template <typename Real, typename Index>
+Both<Real, Index> resultOf(Real p, const Ends<Real, Index> &ends)
 {
-    return {{p * loop.s1, passes1}, {p * loop.s2, loop.k - 1}};
+    return {{p * ends.meanX.sum, ends.meanX.k - 1}, {p * ends.meanX2.sum, ends.meanX2.k - 1}};
 }
 
-// The index a stretch of passes runs to: the trace's next, or without a
-// trace the last index there is.
+// Where a run stops on its way: at each of the trace's points, where the
+// trace takes the two sums and whoever follows the press is told the index;
+// without a trace, nowhere before the last index there is.
 template <typename Real, typename Index>
-Index limitOf(const Trace<Real, Index> *trace)
+class Stops {
+public:
+    Stops(Trace<Real, Index> *trace, const Progress<Index> &progress)
+        : m_trace(trace)
+        , m_progress(progress)
+    {
+    }
+
+    // The index a stretch of passes runs to.
+    Index limit() const { return m_trace != nullptr ? m_trace->next() : std::numeric_limits<Index>::max(); }
+
+    // The loop has run its passes up to limit() and needs more.
+    void reached(const Real &s1, const Real &s2) const
+    {
+        const Index k = limit();
+        // It needs a pass past the last index (without a trace, the only
+        // limit).
+        if (k == std::numeric_limits<Index>::max() || m_trace == nullptr)
+            refuseProbabilityTooSmall();
+        m_trace->take(s1, s2);
+        if (m_progress)
+            m_progress(k);
+    }
+
+private:
+    Trace<Real, Index> *m_trace;
+    const Progress<Index> &m_progress;
+};
+
+// How a stretch of passes ended: with the series, at its limit, or short of
+// it for a reason of the way it runs (the values left the window it runs in).
+enum class Stretch { kEnded, kAtLimit, kOutOfWindow };
+
+// The end of a stretch of passBoth or passSecond up to limit, which said
+// whether the series ended.
+template <typename LoopT, typename Index>
+Stretch stretchOf(bool ended, const LoopT &loop, Index limit)
 {
-    return trace != nullptr ? trace->next() : std::numeric_limits<Index>::max();
+    return ended ? Stretch::kEnded : loop.k == limit ? Stretch::kAtLimit : Stretch::kOutOfWindow;
 }
 
 // Runs runTo(loop, limit) (the passes up to the index limit) stretch after
-// stretch, giving the trace the sums at the end of each; true once the
-// series has ended, false when runTo stopped short of its limit for a
-// reason of its own (the values left the window it runs in). sums(loop)
-// gives the two bare sums as Reals.
+// stretch, stopping at the end of each (Stops); true once the series has
+// ended, false when it left its window. sums(loop) gives the two bare sums
+// as Reals.
 template <typename Real, typename Index, typename LoopT, typename RunTo, typename Sums>
-bool inStretches(LoopT &loop, Trace<Real, Index> *trace, RunTo runTo, Sums sums)
+bool inStretches(LoopT &loop, const Stops<Real, Index> &stops, RunTo runTo, Sums sums)
 {
     for (;;) {
-        const Index limit = limitOf(trace);
-        if (runTo(loop, limit))
+        switch (runTo(loop, stops.limit())) {
+        case Stretch::kEnded:
             return true;
-        if (loop.k != limit)
+        case Stretch::kOutOfWindow:
             return false;
-        // The loop needs a pass past the last index (without a trace, the
-        // only limit).
-        if (limit == std::numeric_limits<Index>::max() || trace == nullptr)
-            refuseProbabilityTooSmall();
+        case Stretch::kAtLimit:
+            break;
+        }
         const auto [s1, s2] = sums(loop);
-        trace->take(limit, s1, s2);
+        stops.reached(s1, s2);
     }
 }
 
@@ -311,42 +358,132 @@ std::pair<SoftExtended, SoftExtended> sumsOf(const Loop<Windowed, Index> &loop)
 }
 
 // MeanX and MeanX2 together in stretches, with the general operations of
-// Real: the loop as written, with the trace's limits added to its passes'
+// Real: the loop as written, with the stops' limits added to its passes'
 // own. Runs until MeanX has ended.
 template <typename Real, typename Index, typename FromIndex>
-void firstInStretches(Loop<Real, Index> &loop, FromIndex fromIndex, Trace<Real, Index> *trace)
+void firstInStretches(Loop<Real, Index> &loop, FromIndex fromIndex, const Stops<Real, Index> &stops)
 {
     inStretches(
-        loop, trace,
+        loop, stops,
         [&](Loop<Real, Index> &l, Index limit) {
-            return passBoth(l, fromIndex, [limit](const auto &at) { return at.k < limit; });
+            return stretchOf(passBoth(l, fromIndex, [limit](const auto &at) { return at.k < limit; }), l, limit);
         },
         [](const Loop<Real, Index> &l) { return sumsOf(l); });
 }
 
 // MeanX2 alone, the same way, until it has ended.
 template <typename Real, typename Index, typename FromIndex>
-void secondInStretches(Loop<Real, Index> &loop, FromIndex fromIndex, Trace<Real, Index> *trace)
+void secondInStretches(Loop<Real, Index> &loop, FromIndex fromIndex, const Stops<Real, Index> &stops)
 {
     inStretches(
-        loop, trace,
+        loop, stops,
         [&](Loop<Real, Index> &l, Index limit) {
-            return passSecond(l, fromIndex, [limit](const auto &at) { return at.k < limit; });
+            return stretchOf(passSecond(l, fromIndex, [limit](const auto &at) { return at.k < limit; }), l, limit);
         },
         [](const Loop<Real, Index> &l) { return sumsOf(l); });
 }
 
-// Both series in stretches, with the general operations of Real.
+// Both series with the general operations of Real.
 template <typename Index, typename Real, typename FromIndex>
-Both<Real, Index> sumInStretches(Loop<Real, Index> &loop, Real p, FromIndex fromIndex, Trace<Real, Index> *trace)
+Ends<Real, Index> generalSums(Real p, Real epsilon, FromIndex fromIndex, const Stops<Real, Index> &stops)
 {
-    firstInStretches(loop, fromIndex, trace);
-    const Index passes1 = loop.k - 1;
-    const Real s1 = loop.s1;
-    secondInStretches(loop, fromIndex, trace);
-    if (trace != nullptr)
-        trace->finish(passes1 + 1, s1, loop.k, loop.s2);
-    return result(p, loop, passes1);
+    Loop<Real, Index> loop = start<Real, Index>(p, epsilon, fromIndex);
+    firstInStretches(loop, fromIndex, stops);
+    const typename Trace<Real, Index>::End meanX {loop.k, loop.s1};
+    secondInStretches(loop, fromIndex, stops);
+    return {meanX, {loop.k, loop.s2}};
+}
+
+// SoftExtended's loop. For 0 < p < 1 every value in the loop is a positive
+// normal number, and while they stay well inside the range (for every p the
+// program sums, to the end) the passes run on the values taken apart. Values
+// that leave that window, and p for which q is not such a number (p >= 1),
+// go on with the general operations from where the loop stands. Both give
+// the same bits and raise no flag inside the window.
+template <typename Index, typename FromIndex>
+Ends<SoftExtended, Index> softSums(
+    SoftExtended p, SoftExtended epsilon, FromIndex fromIndex, const Stops<SoftExtended, Index> &stops)
+{
+    using Apart = Loop<Windowed, Index>;
+    Loop<SoftExtended, Index> loop = start<SoftExtended, Index>(p, epsilon, fromIndex);
+    const bool windowed = isSafe(loop.q) && isSafe(loop.epsilon);
+    const auto fromIndexApart
+        = [](Index k) { return Windowed {soft::positiveFromUnsigned(static_cast<std::uint64_t>(k))}; };
+    const auto sumsApart = [](const Apart &l) { return sumsOf(l); };
+
+    bool firstEnded = false;
+    if (windowed) {
+        Apart apart = takeApart(loop);
+        firstEnded = inStretches(
+            apart, stops,
+            [&](Apart &l, Index limit) {
+                const bool ended = passBoth(l, fromIndexApart, [limit](const auto &at) {
+                    return at.k < limit && isSafe(at.d.v) && isSafe(at.s1.v) && isSafe(at.s2.v);
+                });
+                return stretchOf(ended, l, limit);
+            },
+            sumsApart);
+        loop = putTogether(apart);
+    }
+    if (!firstEnded)
+        firstInStretches(loop, fromIndex, stops);
+    const typename Trace<SoftExtended, Index>::End meanX {loop.k, loop.s1};
+
+    // d, s2 and t2 may have left the window in the general passes above.
+    bool secondEnded = false;
+    if (windowed && isSafe(loop.d) && isSafe(loop.s2) && isSafe(loop.t2)) {
+        Apart apart = takeApart(loop);
+        secondEnded = inStretches(
+            apart, stops,
+            [&](Apart &l, Index limit) {
+                const bool ended = passSecond(l, fromIndexApart,
+                    [limit](const auto &at) { return at.k < limit && isSafe(at.d.v) && isSafe(at.s2.v); });
+                return stretchOf(ended, l, limit);
+            },
+            sumsApart);
+        loop = putTogether(apart);
+    }
+    if (!secondEnded)
+        secondInStretches(loop, fromIndex, stops);
+    return {meanX, {loop.k, loop.s2}};
+}
+
+#if VARIANZA_X87_SERIES
+// The loop scheduled for the x87 unit, for the p and thresholds it accepts.
+template <typename FromIndex>
+Ends<long double, std::int32_t> x87Sums(
+    long double p, long double epsilon, FromIndex fromIndex, const Stops<long double, std::int32_t> &stops)
+{
+    x87::State state = x87::start(fromIndex(1) - p);
+    inStretches(
+        state, stops,
+        [epsilon](x87::State &s, std::int32_t limit) {
+            // A run that has not ended stands at the head of the pass
+            // limit + 1, or past the last index (its index negative) when
+            // that was its limit.
+            return x87::run(s, epsilon, limit) ? Stretch::kEnded : Stretch::kAtLimit;
+        },
+        [](const x87::State &s) {
+            return std::pair {s.s1, s.s2};
+        });
+    return {{state.lastIndex1, state.s1}, {state.k, state.s2}};
+}
+#endif
+
+// Both series, run the fastest way the type allows.
+template <typename Index, typename Real, typename FromIndex>
+Ends<Real, Index> bareSums(Real p, Real epsilon, FromIndex fromIndex, const Stops<Real, Index> &stops)
+{
+#if VARIANZA_X87_SERIES
+    if constexpr (std::is_same_v<Real, long double> && std::is_same_v<Index, std::int32_t>) {
+        if (x87::inRange(p, epsilon))
+            return x87Sums(p, epsilon, fromIndex, stops);
+    }
+#endif
+    if constexpr (std::is_same_v<Real, SoftExtended>)
+        return softSums<Index>(p, epsilon, fromIndex, stops);
+    else
+        return generalSums<Index>(p, epsilon, fromIndex, stops);
 }
 
 } // namespace detail
@@ -358,91 +495,23 @@ Both<Real, Index> sumAsWritten(Real p, Real epsilon, FromIndex fromIndex)
 {
     detail::Loop<Real, Index> loop = detail::start<Real, Index>(p, epsilon, fromIndex);
     detail::passBoth(loop, fromIndex, detail::kEverywhere);
-    const Index passes1 = loop.k - 1;
+    const typename Trace<Real, Index>::End meanX {loop.k, loop.s1};
     detail::passSecond(loop, fromIndex, detail::kEverywhere);
-    return detail::result(p, loop, passes1);
+    return detail::resultOf(p, detail::Ends<Real, Index> {meanX, {loop.k, loop.s2}});
 }
 
 // The loop of a press, run the fastest way the type allows. With a trace,
-// the trace takes the running sums at its indices (Trace) during the run.
+// the trace takes the running sums at its indices (Trace) during the run and
+// the last term and sum of each series at its end, and progress is told
+// each of those indices.
 template <typename Index = std::int32_t, typename Real, typename FromIndex>
-Both<Real, Index> sumBoth(Real p, Real epsilon, FromIndex fromIndex, Trace<Real, Index> *trace = nullptr)
+Both<Real, Index> sumBoth(Real p, Real epsilon, FromIndex fromIndex, Trace<Real, Index> *trace = nullptr,
+    const std::type_identity_t<Progress<Index>> &progress = {})
 {
-#if VARIANZA_X87_SERIES
-    if constexpr (std::is_same_v<Real, long double> && std::is_same_v<Index, std::int32_t>) {
-        if (x87::inRange(p, epsilon)) {
-            x87::State state = x87::start(fromIndex(1) - p);
-            // A run stops past its limit, at the head of the pass limit + 1,
-            // or with the index run out (negative).
-            while (!x87::run(state, epsilon, detail::limitOf(trace))) {
-                // Without a trace the only limit is the last index.
-                if (state.k < 0 || trace == nullptr)
-                    refuseProbabilityTooSmall();
-                trace->take(state.k - 1, state.s1, state.s2);
-            }
-            if (trace != nullptr)
-                trace->finish(state.lastIndex1, state.s1, state.k, state.s2);
-            return {{p * state.s1, state.lastIndex1 - 1}, {p * state.s2, state.k - 1}};
-        }
-    }
-#endif
-    if constexpr (std::is_same_v<Real, SoftExtended>) {
-        // For 0 < p < 1 every value in the loop is a positive normal number,
-        // and while they stay well inside the range (for every p the program
-        // sums, to the end) the passes run on the values taken apart. Values
-        // that leave that window, and p for which q is not such a number
-        // (p >= 1), go on with the general operations from where the loop
-        // stands. Both give the same bits and raise no flag inside the window.
-        using detail::isSafe;
-        using Apart = detail::Loop<detail::Windowed, Index>;
-        detail::Loop<Real, Index> loop = detail::start<Real, Index>(p, epsilon, fromIndex);
-        const bool windowed = isSafe(loop.q) && isSafe(loop.epsilon);
-        const auto fromIndexApart
-            = [](Index k) { return detail::Windowed {soft::positiveFromUnsigned(static_cast<std::uint64_t>(k))}; };
-        const auto sumsApart = [](const Apart &l) { return detail::sumsOf(l); };
-
-        bool firstEnded = false;
-        if (windowed) {
-            Apart apart = detail::takeApart(loop);
-            firstEnded = detail::inStretches(
-                apart, trace,
-                [&](Apart &l, Index limit) {
-                    return detail::passBoth(l, fromIndexApart, [limit](const auto &at) {
-                        return at.k < limit && isSafe(at.d.v) && isSafe(at.s1.v) && isSafe(at.s2.v);
-                    });
-                },
-                sumsApart);
-            loop = detail::putTogether(apart);
-        }
-        if (!firstEnded)
-            detail::firstInStretches(loop, fromIndex, trace);
-        const Index passes1 = loop.k - 1;
-        const Real s1 = loop.s1;
-
-        // d, s2 and t2 may have left the window in the general passes above.
-        bool secondEnded = false;
-        if (windowed && isSafe(loop.d) && isSafe(loop.s2) && isSafe(loop.t2)) {
-            Apart apart = detail::takeApart(loop);
-            secondEnded = detail::inStretches(
-                apart, trace,
-                [&](Apart &l, Index limit) {
-                    return detail::passSecond(l, fromIndexApart,
-                        [limit](const auto &at) { return at.k < limit && isSafe(at.d.v) && isSafe(at.s2.v); });
-                },
-                sumsApart);
-            loop = detail::putTogether(apart);
-        }
-        if (!secondEnded)
-            detail::secondInStretches(loop, fromIndex, trace);
-        if (trace != nullptr)
-            trace->finish(passes1 + 1, s1, loop.k, loop.s2);
-        return detail::result(p, loop, passes1);
-    } else {
-        if (trace == nullptr)
-            return sumAsWritten<Index>(p, epsilon, fromIndex);
-        detail::Loop<Real, Index> loop = detail::start<Real, Index>(p, epsilon, fromIndex);
-        return detail::sumInStretches<Index>(loop, p, fromIndex, trace);
-    }
+    const detail::Ends<Real, Index> ends = detail::bareSums<Index>(p, epsilon, fromIndex, {trace, progress});
+    if (trace != nullptr)
+        trace->finish(ends.meanX, ends.meanX2);
+    return detail::resultOf(p, ends);
 }
 
 } // namespace series

@@ -78,9 +78,17 @@ struct StoredBox {
 
 static_assert(std::size(kStoredBoxes) == 1 + varianza::kResultBoxes.size(), "the entry and the result boxes");
 
-// The result boxes, in the order of varianza::kResultBoxes.
-constexpr std::array<ResultEditBox * TForm1::*, varianza::kResultBoxes.size()> kResultEdits {
-    &TForm1::Edit2, &TForm1::Edit3, &TForm1::Edit4};
+// The stored boxes after the entry: the result boxes, in the order of
+// varianza::kResultBoxes.
+const StoredBox &storedResult(std::size_t index)
+{
+    return kStoredBoxes[1 + index];
+}
+
+ResultEditBox *TForm1::*resultMember(std::size_t index)
+{
+    return std::get<ResultEditBox * TForm1::*>(storedResult(index).box);
+}
 
 // The control a member of the window holds.
 QWidget *widgetOf(const TForm1 &form, const ControlMember &member)
@@ -252,8 +260,8 @@ void TForm1::createControls()
     m_scrollArea->setWidget(m_page);
     // A result too long for its box widens it up to the page's right edge,
     // where nothing stands beside it.
-    for (ResultEditBox *TForm1::*box : kResultEdits)
-        (this->*box)->setLaidOut(m_page->width());
+    for (std::size_t i = 0; i < varianza::kResultBoxes.size(); ++i)
+        (this->*resultMember(i))->setLaidOut(m_page->width());
 }
 
 void TForm1::orderTabs()
@@ -309,8 +317,11 @@ varianza::ui::AccessibleWindow TForm1::accessibleWindow()
     QStringList purpose;
     for (QLabel *TForm1::*label : kPurpose)
         purpose.append((this->*label)->text());
-    return {this, named(kStoredBoxes[0]), {{named(kStoredBoxes[1]), named(kStoredBoxes[2]), named(kStoredBoxes[3])}},
-        Button1, purpose.join(QLatin1Char(' ')), m_resultsNotice};
+    decltype(varianza::ui::AccessibleWindow::results) results {};
+    static_assert(std::tuple_size_v<decltype(results)> == varianza::kResultBoxes.size(), "one for each result box");
+    for (std::size_t i = 0; i < results.size(); ++i)
+        results[i] = named(storedResult(i));
+    return {this, named(kStoredBoxes[0]), results, Button1, purpose.join(QLatin1Char(' ')), m_resultsNotice};
 }
 
 void TForm1::setDecimalSeparator(char separator)
@@ -376,5 +387,5 @@ void TForm1::setResultPicture(varianza::ResultBox box, const varianza::Picture &
 
 varianza::ui::ResultEditBox *TForm1::resultBox(varianza::ResultBox box) const
 {
-    return this->*kResultEdits.at(static_cast<std::size_t>(box));
+    return this->*resultMember(static_cast<std::size_t>(box));
 }

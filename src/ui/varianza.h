@@ -17,12 +17,15 @@
 // The calculation sees the window only through the operations of
 // varianza::CalculationWindow, implemented here: read the entry, write the
 // entry, show or hide a result box, write a result box, explain a result
-// box's result. Texts cross that line as Latin-1 bytes.
+// box's result, give a result box the picture of its sum. Texts cross that
+// line as Latin-1 bytes.
 //
 // Display: the calculation may rewrite the entry (which hides the results
 // through Edit1Change), then shows the three boxes and writes M(X), M(X^2)
-// and the variance into them, and what each result means into the box's
-// tooltip and accessible description (core/explanation.h). An error ends
+// and the variance into them, what each result means into the box's
+// tooltip and accessible description (core/explanation.h), and under those
+// words in the tooltip the picture of how the sum got there
+// (core/picture.h). An error ends
 // the press in the window's guard (errorbox.h), which shows the error box.
 // Button2 ends the event loop.
 //

@@ -14,5 +14,5 @@ export const kTabOrder = kWindow.tabOrder;
 
 export const form = $('Form1');
 export const entry = $('Edit1');
-export const calculate = $('Button1');
-export const quit = $('Button2');
+export const calculateButton = $('Button1');
+export const quitButton = $('Button2');

@@ -10,6 +10,7 @@ import {kWindow} from './window.js';
 const kApplicationTitle = kWindow.title;
 
 const errorBox = $('ErrorBox');
+const ok = $('ErrorOk');
 let focusBeforeBox = null;
 let boxesShown = 0;
 let spaceDown = false;
@@ -29,7 +30,7 @@ export function showErrorBox(message) {
     // handlers below, the shade) and to the screen reader (aria-modal), and
     // the focus's move is heard with the box's caption and message.
     errorBox.show();
-    $('ErrorOk').focus();
+    ok.focus();
 }
 
 export function errorBoxIsOpen() {
@@ -51,48 +52,51 @@ export function onErrorBoxClosed(handler) {
 // open: Tab and Shift+Tab leave it there, a click on the box or beside it
 // takes it nowhere, and the window under the box takes nothing. Enter, Space
 // and Escape close it (Space when it comes up, as a button is pressed), and
-// nothing else of theirs reaches the window.
-const ok = $('ErrorOk');
-ok.addEventListener('click', () => errorBox.close());
-window.addEventListener('keydown', (event) => {
-    if (!errorBox.open)
-        return;
-    event.preventDefault();
-    event.stopImmediatePropagation();
-    ok.focus();
-    if (event.key === 'Enter' || event.key === 'Escape')
-        errorBox.close();
-    else if (event.key === ' ')
-        spaceDown = true;
-}, true);
-window.addEventListener('keyup', (event) => {
-    if (!errorBox.open)
-        return;
-    event.preventDefault();
-    event.stopImmediatePropagation();
-    if (event.key === ' ' && spaceDown)
-        errorBox.close();
-}, true);
-for (const type of ['mousedown', 'pointerdown', 'touchstart'])
-    window.addEventListener(type, (event) => {
-        if (errorBox.open && event.target !== ok) {
-            event.preventDefault();
-            ok.focus();
-        }
-    }, {capture: true, passive: false});
-window.addEventListener('focusin', () => {
-    if (errorBox.open && document.activeElement !== ok)
+// nothing else of theirs reaches the window. Installed before any other
+// listener of the window's (varianza.js), so that it is the first to hear
+// each key and click, and keeps them from the rest while the box is open.
+export function answerErrorBox() {
+    ok.addEventListener('click', () => errorBox.close());
+    window.addEventListener('keydown', (event) => {
+        if (!errorBox.open)
+            return;
+        event.preventDefault();
+        event.stopImmediatePropagation();
         ok.focus();
-}, true);
-errorBox.addEventListener('cancel', (event) => {
-    // Escape is answered above; the browser's own closing is not waited for.
-    event.preventDefault();
-});
-errorBox.addEventListener('close', () => {
-    // The control that had the focus has it again.
-    if (focusBeforeBox && focusBeforeBox !== document.body && !focusBeforeBox.hidden)
-        focusBeforeBox.focus();
-    focusBeforeBox = null;
-    for (const handler of closedHandlers)
-        handler();
-});
+        if (event.key === 'Enter' || event.key === 'Escape')
+            errorBox.close();
+        else if (event.key === ' ')
+            spaceDown = true;
+    }, true);
+    window.addEventListener('keyup', (event) => {
+        if (!errorBox.open)
+            return;
+        event.preventDefault();
+        event.stopImmediatePropagation();
+        if (event.key === ' ' && spaceDown)
+            errorBox.close();
+    }, true);
+    for (const type of ['mousedown', 'pointerdown', 'touchstart'])
+        window.addEventListener(type, (event) => {
+            if (errorBox.open && event.target !== ok) {
+                event.preventDefault();
+                ok.focus();
+            }
+        }, {capture: true, passive: false});
+    window.addEventListener('focusin', () => {
+        if (errorBox.open && document.activeElement !== ok)
+            ok.focus();
+    }, true);
+    errorBox.addEventListener('cancel', (event) => {
+        // Escape is answered above; the browser's own closing is not waited for.
+        event.preventDefault();
+    });
+    errorBox.addEventListener('close', () => {
+        // The control that had the focus has it again.
+        if (focusBeforeBox && focusBeforeBox !== document.body && !focusBeforeBox.hidden)
+            focusBeforeBox.focus();
+        focusBeforeBox = null;
+        for (const handler of closedHandlers)
+            handler();
+    });
+}

@@ -8,7 +8,10 @@ import {dropHeld} from './held.js';
 import {stopPressWorker} from './press.js';
 import {kWindow} from './window.js';
 
+let ended = false;
+
 export function Button2Click() {
+    ended = true;
     stopPressWorker();
     dropHeld();
     window.close();
@@ -18,4 +21,13 @@ export function Button2Click() {
     $('Restart').focus();
 }
 
-$('Restart').addEventListener('click', () => window.location.reload());
+// Whether "Esci" has ended the program: the window is gone and answers
+// nothing.
+export function programHasEnded() {
+    return ended;
+}
+
+// The ended note's button.
+export function answerRestart() {
+    $('Restart').addEventListener('click', () => window.location.reload());
+}

@@ -3,6 +3,7 @@
 
 import {$, form, kTabOrder} from './controls.js';
 import {errorBoxIsOpen} from './errorbox.js';
+import {programHasEnded} from './esci.js';
 
 function tabChain() {
     return kTabOrder.map($).filter((control) => !control.hidden);
@@ -25,7 +26,7 @@ function moveFocus(forward) {
 
 // What a key does in the window, outside a press.
 function keyInWindow(event) {
-    if ($('viewport').hidden)
+    if (programHasEnded())
         return;
     const target = document.activeElement;
     const plain = !event.ctrlKey && !event.altKey && !event.metaKey;

@@ -10,18 +10,18 @@
 //                   {type: 'progress', done, expected} now and then while
 //                   the core sums (terms summed, terms expected),
 //                   then {type: 'done'};
-//                   {type: 'failed', stage: 'load' | 'press', message}
+//                   {type: 'failed', stage: 'load' | 'press'}
 //                   when the worker or the core could not be loaded (at
 //                   once, before any press) or a press threw inside; the
 //                   worker's own loading fault comes as its error event.
 
-import {$, entry, form, kResultBoxes} from './controls.js';
+import {$, entry, form} from './controls.js';
 import {errorBoxIsOpen, showErrorBox} from './errorbox.js';
 import {deliverHeld, dropHeld} from './held.js';
 import {fromLatin1, latin1Bytes} from './latin1.js';
 import {Operation} from './operation.js';
 import {hideProgress, showProgress, startProgress} from './progress.js';
-import {announceResults, Edit1Change, resultExplanation, resultPicture, setEntryText, setResultExplanation, setResultPicture, setResultText, setResultVisible} from './results.js';
+import {announceResults, Edit1Change, restoreResults, resultsState, setEntryText, setResultExplanation, setResultPicture, setResultText, setResultVisible} from './results.js';
 import {separatorText} from './separator.js';
 import {kWindow} from './window.js';
 
@@ -54,41 +54,27 @@ export function windowTakesInput() {
     return !press.running && !errorBoxIsOpen();
 }
 
-const kBoxes = ['Edit1', ...kResultBoxes];
-
-// Each box's text, selection and visibility, the results' explanations and
-// pictures, and the focus.
+// The entry's text and selection, the result boxes (results.js) and the
+// focus.
 function windowState() {
     return {
-        boxes: kBoxes.map((id) => {
-            const box = $(id);
-            return {
-                value: box.value,
-                start: box.selectionStart,
-                end: box.selectionEnd,
-                direction: box.selectionDirection,
-                hidden: box.hidden
-            };
-        }),
-        explanations: kResultBoxes.map((id, index) => resultExplanation(index)),
-        pictures: kResultBoxes.map((id, index) => resultPicture(index)),
+        entry: {
+            value: entry.value,
+            start: entry.selectionStart,
+            end: entry.selectionEnd,
+            direction: entry.selectionDirection
+        },
+        results: resultsState(),
         focus: document.activeElement,
     };
 }
 
 function restoreWindow(state) {
-    kBoxes.forEach((id, index) => {
-        const box = $(id);
-        const kept = state.boxes[index];
-        if (box.value !== kept.value)
-            box.value = kept.value;
-        if (index > 0) {
-            setResultVisible(index - 1, !kept.hidden);
-            setResultExplanation(index - 1, state.explanations[index - 1]);
-            setResultPicture(index - 1, state.pictures[index - 1]);
-        }
-        box.setSelectionRange(kept.start, kept.end, kept.direction);
-    });
+    const kept = state.entry;
+    if (entry.value !== kept.value)
+        entry.value = kept.value;
+    entry.setSelectionRange(kept.start, kept.end, kept.direction);
+    restoreResults(state.results);
     if (state.focus && state.focus !== document.activeElement && !state.focus.hidden)
         state.focus.focus();
 }

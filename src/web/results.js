@@ -10,15 +10,15 @@
 // leaving the box or its losing the focus do. It is decoration to a screen
 // reader (aria-hidden): the boxes' descriptions already say its words.
 
-import {$, calculate, entry, kControls, kResultBoxes} from './controls.js';
+import {$, calculateButton, entry, kControls, kResultBoxes} from './controls.js';
 import {spokenForm} from './spoken.js';
 
 const results = $('results');
 const calculateDescription = $('Button1Description');
 // What "Calcola" is to be described by once the focus has left it.
 let pendingDescription = null;
-const explanations = ['', '', ''];
-const pictures = ['', '', ''];
+const explanations = kResultBoxes.map(() => '');
+const pictures = kResultBoxes.map(() => '');
 
 const tip = document.createElement('div');
 tip.id = 'Tip';
@@ -73,19 +73,13 @@ export function setResultVisible(index, visible) {
 // time after the live region: while "Calcola" has the focus, its
 // description changes when the focus leaves it.
 function describeCalculate(text) {
-    if (document.activeElement === calculate) {
+    if (document.activeElement === calculateButton) {
         pendingDescription = text;
         return;
     }
     pendingDescription = null;
     calculateDescription.textContent = text;
 }
-
-calculate.addEventListener('blur', () => {
-    if (pendingDescription !== null)
-        calculateDescription.textContent = pendingDescription;
-    pendingDescription = null;
-});
 
 // The widest a result box grows for a long result: to the right edge of the
 // window's controls (Label11's, the rightmost), where nothing stands beside
@@ -125,11 +119,6 @@ export function setResultText(index, text) {
     updateTooltip(index);
 }
 
-// What a result box's text means, as the press last wrote it.
-export function resultExplanation(index) {
-    return explanations[index];
-}
-
 export function setResultExplanation(index, text) {
     explanations[index] = text;
     $(resultBox(index).getAttribute('aria-describedby')).textContent = spokenForm(text);
@@ -139,19 +128,43 @@ export function setResultExplanation(index, text) {
     updateTooltip(index);
 }
 
-// The picture of how a result box's sum reached its text, as the press last
-// drew it.
-export function resultPicture(index) {
-    return pictures[index];
-}
-
 export function setResultPicture(index, svg) {
     pictures[index] = svg;
     updateTooltip(index);
 }
 
+// Each result box as it stands -- its text, selection and visibility, what
+// it means and its picture -- for a press that may have to give it back.
+export function resultsState() {
+    return kResultBoxes.map((id, index) => {
+        const box = $(id);
+        return {
+            value: box.value,
+            start: box.selectionStart,
+            end: box.selectionEnd,
+            direction: box.selectionDirection,
+            hidden: box.hidden,
+            explanation: explanations[index],
+            picture: pictures[index],
+        };
+    });
+}
+
+// The result boxes as resultsState() found them.
+export function restoreResults(state) {
+    state.forEach((kept, index) => {
+        const box = resultBox(index);
+        if (box.value !== kept.value)
+            box.value = kept.value;
+        setResultVisible(index, !kept.hidden);
+        setResultExplanation(index, kept.explanation);
+        setResultPicture(index, kept.picture);
+        box.setSelectionRange(kept.start, kept.end, kept.direction);
+    });
+}
+
 // The tooltip's words: the box's text, and under it what the result means.
-export function tooltipText(index) {
+function tooltipText(index) {
     const box = resultBox(index);
     return explanations[index] ? `${box.value}\n${explanations[index]}` : box.value;
 }
@@ -159,10 +172,6 @@ export function tooltipText(index) {
 function updateTooltip(index) {
     if (tipIndex === index)
         hideTooltip();
-}
-
-export function tooltipIsOpen() {
-    return tipIndex >= 0;
 }
 
 // Shows box index's tooltip below the point (x, y) of the viewport, kept on
@@ -214,7 +223,7 @@ function byHover(event) {
     return event.pointerType !== 'touch';
 }
 
-export function answerTooltips() {
+function answerTooltips() {
     kResultBoxes.forEach((id, index) => {
         const box = $(id);
         // The tooltip comes up where the pointer has rested for a while.
@@ -259,6 +268,16 @@ export function answerTooltips() {
             hideTooltip();
     }, true);
     document.addEventListener('wheel', hideTooltip, {capture: true, passive: true});
+}
+
+// The description "Calcola" waits for, and the tooltips.
+export function answerResults() {
+    calculateButton.addEventListener('blur', () => {
+        if (pendingDescription !== null)
+            calculateDescription.textContent = pendingDescription;
+        pendingDescription = null;
+    });
+    answerTooltips();
 }
 
 export function announceResults() {

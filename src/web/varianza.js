@@ -17,14 +17,14 @@
 //   spoken.js     notation in words; latin1.js, separator.js, operation.js
 //                 (made by the build from operation.h)
 
-import {$, calculate, entry, kControls, kResultBoxes, quit} from './controls.js';
-import {onErrorBoxClosed} from './errorbox.js';
-import {Button2Click} from './esci.js';
+import {$, calculateButton, entry, kControls, kResultBoxes, quitButton} from './controls.js';
+import {answerErrorBox, onErrorBoxClosed} from './errorbox.js';
+import {answerRestart, Button2Click} from './esci.js';
 import {deliverHeld, holdInputWhile} from './held.js';
 import {answerKeys} from './keyboard.js';
 import {answerPointer} from './pointer.js';
 import {Button1Click, pressIsRunning, startPressWorker, windowTakesInput} from './press.js';
-import {answerTooltips, Edit1Change, setResultExplanation} from './results.js';
+import {answerResults, Edit1Change, setResultExplanation} from './results.js';
 import {spokenForm} from './spoken.js';
 import {kWindow} from './window.js';
 
@@ -36,18 +36,25 @@ for (const control of kControls.values()) {
     else if (control.spokenName)
         $(control.name).setAttribute('aria-label', spokenForm(control.spokenName));
 }
-calculate.setAttribute('aria-describedby', 'Button1Description');
+calculateButton.setAttribute('aria-describedby', 'Button1Description');
 
+// The window's listeners, in the order in which they hear an event. The
+// error box first: while it is open, it keeps every key and click from the
+// rest. Then the holding of input during a press, before the window's own
+// keys, which a held key must not reach. The modules install nothing of
+// their own when they are imported.
+answerErrorBox();
 startPressWorker();
 onErrorBoxClosed(() => deliverHeld(windowTakesInput));
 holdInputWhile(pressIsRunning);
 answerKeys();
 answerPointer();
-answerTooltips();
+answerResults();
+answerRestart();
 
 entry.addEventListener('input', Edit1Change);
-calculate.addEventListener('click', Button1Click);
-quit.addEventListener('click', Button2Click);
+calculateButton.addEventListener('click', Button1Click);
+quitButton.addEventListener('click', Button2Click);
 kResultBoxes.forEach((id, index) => {
     // A text of the user's own is no longer the result explained.
     $(id).addEventListener('input', () => setResultExplanation(index, ''));
@@ -65,7 +72,7 @@ fitWindow();
 
 entry.focus();
 
-// The window answers: loading.js need not speak for it.
+// The window answers: loadfault.js need not speak for it.
 document.documentElement.setAttribute('data-started', '');
 
 if ('serviceWorker' in navigator)

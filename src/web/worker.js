@@ -27,8 +27,8 @@ self.postPressProgress = (done, expected) => {
 };
 
 const core = createVarianzaCore();
-function sayLoadFault(error) {
-    self.postMessage({type: 'failed', stage: 'load', message: String(error)});
+function sayLoadFault() {
+    self.postMessage({type: 'failed', stage: 'load'});
 }
 // A core that cannot be loaded is said at once, before any press asks for
 // it, and again by each press.
@@ -49,8 +49,8 @@ let queue = Promise.resolve();
 self.onmessage = (event) => {
     const {entry, separatorText} = event.data;
     queue = queue
-                .then(() => core.catch((error) => {
-                    sayLoadFault(error);
+                .then(() => core.catch(() => {
+                    sayLoadFault();
                     return null;
                 }))
                 .then((instance) => {
@@ -64,10 +64,10 @@ self.onmessage = (event) => {
                         instance._free(buffer);
                     }
                 })
-                .catch((error) => {
+                .catch(() => {
                     // The core stopped inside (a trap, no memory left): the page says it
                     // in the error box, as any error.
-                    self.postMessage({type: 'failed', stage: 'press', message: String(error)});
+                    self.postMessage({type: 'failed', stage: 'press'});
                 })
                 .then(() => {
                     self.postMessage({type: 'done'});

@@ -232,8 +232,9 @@ template <typename Real, typename FromIndex>
 void expectTraceIsTheLoop(Real p, Real epsilon, FromIndex fromIndex, std::int32_t spacing)
 {
     std::vector<std::int32_t> told;
-    series::Trace<Real> trace(spacing, [&told](std::int32_t k) { told.push_back(k); });
-    const series::Both<Real> traced = series::sumBoth(p, epsilon, fromIndex, &trace);
+    series::Trace<Real> trace(spacing);
+    const series::Both<Real> traced
+        = series::sumBoth(p, epsilon, fromIndex, &trace, [&told](std::int32_t k) { told.push_back(k); });
     const series::Both<Real> plain = series::sumAsWritten(p, epsilon, fromIndex);
     ASSERT_EQ(bitsOfReal(traced.meanX.value), bitsOfReal(plain.meanX.value));
     ASSERT_EQ(bitsOfReal(traced.meanX2.value), bitsOfReal(plain.meanX2.value));
@@ -321,8 +322,8 @@ TEST_F(MomentsTest, PressTraceSpreadsAFewHundredPointsOverTheRun)
         SCOPED_TRACE(text);
         const Extended p = dec(text);
         int calls = 0;
-        SumTrace trace = traceFor(p, [&calls](std::int32_t) { ++calls; });
-        const Moments traced = bothMoments(p, trace);
+        SumTrace trace = traceFor(p);
+        const Moments traced = bothMoments(p, trace, [&calls](std::int32_t) { ++calls; });
         const Moments plain = bothMoments(p);
         EXPECT_TRUE(sameBits(traced.meanX2.value, plain.meanX2.value));
         EXPECT_GE(trace.points().size(), 100U);

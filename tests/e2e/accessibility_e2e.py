@@ -15,7 +15,6 @@ Runs with Debian's own Python: pyatspi comes from python3-pyatspi.
 """
 
 import os
-import select
 import sys
 import time
 
@@ -76,29 +75,12 @@ BOUNDARIES = ()
 def start_session_bus(session):
     """A D-Bus session bus for the session's programs; the accessibility bus
     (at-spi2-core) is started on it on demand."""
-    read_end, write_end = os.pipe()
-    try:
-        session.start(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_end}"],
-            "dbus.log",
-            pass_fds=(write_end,),
-        )
-    finally:
-        os.close(write_end)
-    address = b""
-    deadline = time.monotonic() + START_TIMEOUT
-    try:
-        while not address.endswith(b"\n"):
-            remaining = deadline - time.monotonic()
-            if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
-                raise Failure("dbus-daemon did not report its address:\n" + session.log("dbus.log"))
-            chunk = os.read(read_end, 256)
-            if not chunk:
-                raise Failure("dbus-daemon ended at start:\n" + session.log("dbus.log"))
-            address += chunk
-    finally:
-        os.close(read_end)
-    session.env["DBUS_SESSION_BUS_ADDRESS"] = address.decode().strip()
+    address = session.start_reporting(
+        lambda fd: ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={fd}"],
+        "dbus.log",
+        "its address",
+    )
+    session.env["DBUS_SESSION_BUS_ADDRESS"] = address
     session.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
 
 

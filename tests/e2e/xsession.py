@@ -139,6 +139,32 @@ class ScratchSession:
         path = self.workdir / name
         return path.read_text(errors="replace") if path.exists() else ""
 
+    def start_reporting(self, command, log_name, what):
+        """Starts a program that reports `what` (its display, its address) as
+        a line on a pipe, and returns that line. `command` makes the command
+        line from the pipe's file descriptor. Fails when the program ends
+        first, or says nothing within START_TIMEOUT."""
+        read_end, write_end = os.pipe()
+        try:
+            command = command(write_end)
+            self.start(command, log_name, pass_fds=(write_end,))
+        finally:
+            os.close(write_end)
+        line = b""
+        deadline = time.monotonic() + START_TIMEOUT
+        try:
+            while not line.endswith(b"\n"):
+                remaining = deadline - time.monotonic()
+                if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
+                    raise Failure(f"{command[0]} did not report {what}:\n" + self.log(log_name))
+                chunk = os.read(read_end, 256)
+                if not chunk:
+                    raise Failure(f"{command[0]} ended at start:\n" + self.log(log_name))
+                line += chunk
+        finally:
+            os.close(read_end)
+        return line.decode().strip()
+
 
 class XSession(ScratchSession):
     """Xvfb, with openbox unless told otherwise, in a scratch directory; a
@@ -189,39 +215,22 @@ class XSession(ScratchSession):
 
     def _start_x_server(self):
         # Xvfb picks a free display itself and writes its number to a pipe.
-        read_end, write_end = os.pipe()
-        try:
-            self.start(
-                [
-                    "Xvfb",
-                    "-displayfd",
-                    str(write_end),
-                    "-screen",
-                    "0",
-                    f"{self.screen[0]}x{self.screen[1]}x24",
-                    "-nolisten",
-                    "tcp",
-                    "-noreset",
-                ],
-                "xvfb.log",
-                pass_fds=(write_end,),
-            )
-        finally:
-            os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + START_TIMEOUT
-        try:
-            while not number.endswith(b"\n"):
-                remaining = deadline - time.monotonic()
-                if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
-                    raise Failure("Xvfb did not report its display:\n" + self.log("xvfb.log"))
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    raise Failure("Xvfb ended at start:\n" + self.log("xvfb.log"))
-                number += chunk
-        finally:
-            os.close(read_end)
-        self.env["DISPLAY"] = ":" + number.decode().strip()
+        display = self.start_reporting(
+            lambda fd: [
+                "Xvfb",
+                "-displayfd",
+                str(fd),
+                "-screen",
+                "0",
+                f"{self.screen[0]}x{self.screen[1]}x24",
+                "-nolisten",
+                "tcp",
+                "-noreset",
+            ],
+            "xvfb.log",
+            "its display",
+        )
+        self.env["DISPLAY"] = ":" + display
 
 
 def stop(process):

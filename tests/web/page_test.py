@@ -1039,7 +1039,7 @@ class LoadFaultTest(PageTestCase):
                             (folder / name).write_bytes(b"\x00\x61\x73\x6d broken (")
 
                     self.driver.get(self.serve_copy(change))
-                    if name == "loading.js":
+                    if name == "loadfault.js":
                         # It speaks only for modules that did not start:
                         # without it the window works.
                         self.wait(lambda: self.focused() == "Edit1")
