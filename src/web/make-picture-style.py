@@ -19,7 +19,7 @@ import sys
 
 
 def ink_class(name):
-    """"firstLeft" -> "ink-first-left", as picturesvg.cpp names it."""
+    """An ink's class, as picturesvg.cpp names it: firstLeft -> ink-first-left."""
     return "ink-" + re.sub(r"[A-Z]", lambda upper: "-" + upper.group(0).lower(), name)
 
 

@@ -83,9 +83,9 @@ std::string pictureSvg(const Picture &picture)
     const double unit = kPictureTextSize * kPictureLine;
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"sum-picture\" aria-hidden=\"true\""
                       " focusable=\"false\" viewBox=\"0 0 "
-        + coordinate(picture.width) + ' ' + coordinate(picture.height) + "\" width=\"" + coordinate(picture.width * unit)
-        + "\" height=\"" + coordinate(picture.height * unit) + "\"><g font-size=\"" + coordinate(1.0 / kPictureLine)
-        + "\">";
+        + coordinate(picture.width) + ' ' + coordinate(picture.height) + "\" width=\""
+        + coordinate(picture.width * unit) + "\" height=\"" + coordinate(picture.height * unit) + "\"><g font-size=\""
+        + coordinate(1.0 / kPictureLine) + "\">";
     for (const PictureLine &line : picture.lines) {
         const InkLook &look = inkLook(line.ink);
         svg += "<polyline class=\"" + std::string(inkClass(line.ink)) + "\" fill=\"none\" stroke=\"" + colour(look)

@@ -23,7 +23,7 @@ import {Button2Click} from './esci.js';
 import {deliverHeld, holdInputWhile} from './held.js';
 import {answerKeys} from './keyboard.js';
 import {answerPointer} from './pointer.js';
-import {Button1Click, pressIsRunning, startPressWorker, windowTakesInput} from './press.js';
+import {Button1Click, entryMayBeReplaced, pressIsRunning, startPressWorker, windowTakesInput} from './press.js';
 import {answerTooltips, Edit1Change, setResultExplanation} from './results.js';
 import {spokenForm} from './spoken.js';
 import {kWindow} from './window.js';
@@ -40,7 +40,7 @@ calculate.setAttribute('aria-describedby', 'Button1Description');
 
 startPressWorker();
 onErrorBoxClosed(() => deliverHeld(windowTakesInput));
-holdInputWhile(pressIsRunning);
+holdInputWhile(pressIsRunning, entryMayBeReplaced);
 answerKeys();
 answerPointer();
 answerTooltips();

@@ -1192,6 +1192,39 @@ class LoadFaultTest(PageTestCase):
         self.assertEqual(self.focused(), "Button1")
         self.assertEqual(self.control("Edit1").get_attribute("value"), "0,3")
 
+    def test_keys_typed_while_the_first_press_waits_for_the_core_come_after_its_replacement(self):
+        # The core comes late: the first press waits for it, and the entry's
+        # replacement ("0" becomes "0,0001") comes only once it is there.
+        # What is typed into the entry meanwhile is typed after the press,
+        # as on the desktop, onto the replaced entry.
+        release = threading.Event()
+
+        class LateCore(Handler):
+            def do_GET(self):
+                if self.path.endswith("varianza-core.wasm"):
+                    release.wait(120)
+                super().do_GET()
+
+        server = Server(
+            ("127.0.0.1", 0), functools.partial(LateCore, directory=ARGS.page, policy=content_security_policy())
+        )
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(browsers.stop_server, server)
+        self.addCleanup(release.set)
+        self.driver.get(f"http://127.0.0.1:{server.server_address[1]}/")
+        self.wait(lambda: self.focused() == "Edit1")
+        self.type_entry("0")
+        self.control("Button1").click()
+        self.assertTrue(self.busy())
+        ActionChains(self.driver).click(self.control("Edit1")).send_keys(Keys.END, "9").perform()
+        self.assertTrue(self.busy(), "the core came before the test could type")
+        release.set()
+        self.wait(lambda: not self.busy(), timeout=300)
+        self.assertEqual(self.control("Edit1").get_attribute("value"), "0,00019")
+        self.assertEqual(self.focused(), "Edit1")
+        # An entry edited after the press: its results are hidden.
+        self.assertEqual(self.results_hidden(), [True] * 3)
+
 
 class WindowTest(PageTestCase):
     """The window's pixels and its announcements."""
