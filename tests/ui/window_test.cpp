@@ -407,8 +407,8 @@ TEST_F(WindowTest, ResultTooltipsDrawHowTheSumWasMade)
     const struct {
         const char *entry;
         bool exact; // the closed form applies: a second panel of gaps
-    } cases[]
-        = {{"0,3", true}, {"0,01", true}, {"0,0001", true}, {"1", false}, {"01,5", false}, {"0,0000000276", true}};
+    } cases[] = {{"0,3", true}, {"0,01", true}, {"0,0001", true}, {"1", false}, {"01,5", false},
+        {"01,23456789012345", false}, {"0,0000000276", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.entry);
         form->Edit1->setText(QString::fromLatin1(c.entry));
