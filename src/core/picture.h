@@ -3,8 +3,9 @@
 // The picture under a result's explanation: how the press's own sum grew
 // term by term toward the closed form, where it stopped, and how far from
 // the closed form it stopped. Described once here, as a small list of
-// lines and labels, and drawn by the window (QPainter) and by the page
-// (SVG), so that it is the same picture everywhere.
+// lines and labels, and drawn by the window (QPainter, ui/resulttip.cpp)
+// and by the page (SVG, web/picturesvg.cpp) with the same look, so that it
+// is the same picture everywhere.
 //
 // The stop and the gap are tiny against the sum (1e-8 of it and less), so
 // the picture has two panels over the same axis of terms k:
@@ -21,7 +22,8 @@
 // The axis of terms runs a little past the stop, so that the stop shows.
 // For the variance the two sums it comes from are drawn, M(X^2) and M(X)^2
 // (the variance is the distance between them). Where the closed form does
-// not apply (p = 1 and beyond) the picture is the sum alone, and says so.
+// not apply (p = 1 and beyond) the picture is the sum alone, and a note
+// says so: beside the title where it fits, else in lines under the picture.
 //
 // Coordinates are in the picture's unit, a line of its text (the picture's
 // look, below: the text size times its line), x to the right and y
