@@ -3,8 +3,9 @@
 // The picture under a result's explanation: how the press's own sum grew
 // term by term toward the closed form, where it stopped, and how far from
 // the closed form it stopped. Described once here, as a small list of
-// lines and labels, and drawn by the window (QPainter) and by the page
-// (SVG), so that it is the same picture everywhere.
+// lines and labels, and drawn by the window (QPainter, ui/resulttip.cpp)
+// and by the page (SVG, web/picturesvg.cpp) with the same look, so that it
+// is the same picture everywhere.
 //
 // The stop and the gap are tiny against the sum (1e-8 of it and less), so
 // the picture has two panels over the same axis of terms k:
@@ -21,12 +22,17 @@
 // The axis of terms runs a little past the stop, so that the stop shows.
 // For the variance the two sums it comes from are drawn, M(X^2) and M(X)^2
 // (the variance is the distance between them). Where the closed form does
-// not apply (p = 1 and beyond) the picture is the sum alone, and says so.
+// not apply (p = 1 and beyond) the picture is the sum alone, and a note
+// says so: beside the title where it fits, else in lines under the picture.
 //
-// Coordinates are in lines of the window's font (the height of one line of
-// text, "em"), x to the right and y downwards; every label is one line of
-// that font, placed by the middle of its height. Texts are Latin-1, numbers
-// in the program's general format with the window's separator.
+// Coordinates are in the picture's unit, a line of its text (the picture's
+// look, below: the text size times its line), x to the right and y
+// downwards; every label is one line of that text, placed by the middle of
+// its height. Texts are Latin-1; numbers are in the window's general format
+// with the window's separator, a long one on an axis as the window writes
+// large numbers (one digit before the separator, "1,5E8"), and the whole
+// axis in the same notation. The texts are laid out by the widths of the
+// window's font, so that no text covers another or leaves the picture.
 
 #include "results.h"
 
@@ -35,8 +41,37 @@
 
 namespace varianza {
 
-// What a line or label is, for the renderer's colours.
-enum class Ink { Axis, First, Second, Exact, Note };
+// What a line or label is, and so what it is drawn with: the axes and the
+// titles; the first and second sums; the closed form's level; what the
+// first or second sum left at its stop, as a level; a note on the picture.
+enum class Ink { Axis, First, Second, Exact, FirstLeft, SecondLeft, Note };
+
+// The system colour an ink becomes where the system's colours are forced
+// (a high-contrast theme): the text's, a link's, the selection's, a
+// disabled text's, a visited link's.
+enum class SystemInk { Text, Link, Highlight, Grey, Visited };
+
+// How an ink is drawn: its own colour, or the tooltip's text colour; its
+// system colour; the width of its lines and their dash (on, off; zero for a
+// solid line), in the picture's unit.
+struct InkLook {
+    Ink ink;
+    bool ownColour;
+    unsigned char rgb[3];
+    SystemInk system;
+    double width;
+    double dash[2];
+};
+
+// The look both renderers draw the picture with, written by the build from
+// the window's description: kPictureTextSize (the labels' character height
+// in pixels at 96 per inch), kPictureLine (a unit is that many text sizes),
+// kPictureGap (pixels between a tooltip's words and its picture) and
+// kInkLooks, one for each Ink in its order.
+#include "picture_look.inc"
+
+// An ink's look.
+const InkLook &inkLook(Ink ink);
 
 // Where a label's x is: its start, its middle or its end.
 enum class Anchor { Start, Middle, End };
@@ -49,7 +84,6 @@ struct PicturePoint {
 struct PictureLine {
     std::vector<PicturePoint> points;
     Ink ink;
-    bool dashed;
 };
 
 struct PictureLabel {
@@ -71,12 +105,17 @@ struct Picture {
 // result without running sums.
 Picture resultPicture(ResultBox box, const ResultTriple &results, char separator);
 
-// The picture as SVG markup (Latin-1, like its labels), for the page: one
-// unit is one line of the page's font, which the markup inherits. Lines and
-// labels carry a class for their ink ("ink-axis", "ink-first"...), which
-// the page's style colours as the window colours them; as in the window,
-// axes and levels are a fourteenth of a line wide, curves a seventh. Empty
-// for a picture with no lines.
-std::string pictureSvg(const Picture &picture);
+// The width of a label's text in the picture's unit, as the window's font
+// sets it, with a little to spare for the renderers' rounding.
+double labelWidth(const std::string &text);
+
+// The box a label's text takes: left, top, right, bottom.
+struct LabelBox {
+    double left;
+    double top;
+    double right;
+    double bottom;
+};
+LabelBox labelBox(const PictureLabel &label);
 
 } // namespace varianza

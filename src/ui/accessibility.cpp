@@ -1,6 +1,7 @@
 #include "ui/accessibility.h"
 
 #include "ui/controls.h"
+#include "ui/resulttip.h"
 #include "ui/spoken.h"
 #include "ui/textunits.h"
 
@@ -298,6 +299,10 @@ QAccessibleInterface *windowInterface(const QString &, QObject *object)
         return new EditBoxInterface(box);
     if (auto *notice = dynamic_cast<ResultsNotice *>(object))
         return new ResultsNoticeInterface(notice);
+    // A result box's tooltip is a window of its own, which Qt would show as
+    // a plain window: it is a tooltip, named by its words.
+    if (auto *tip = qobject_cast<ResultTip *>(object))
+        return new QAccessibleWidget(tip, QAccessible::ToolTip);
     return frameInterface(object);
 }
 

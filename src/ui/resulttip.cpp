@@ -1,5 +1,7 @@
 #include "resulttip.h"
 
+#include "scaling.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -16,39 +18,81 @@ namespace varianza::ui {
 
 namespace {
 
-// Room between the tip's border and its contents, and between the words and
-// the picture, in pixels, as Qt's own tooltip keeps it.
+// Room between the tip's border and its contents, in pixels, as Qt's own
+// tooltip keeps it.
 constexpr int kMargin = 4;
-constexpr int kSpacing = 6;
 
 // How far below the pointer the tip comes up, as Qt's tooltip does.
 constexpr QPoint kBelowThePointer {2, 16};
 
 ResultTip *g_tip = nullptr;
 
-QColor inkColour(varianza::Ink ink, const QPalette &palette)
+// WCAG's relative luminance of a colour, 0 to 1, and the contrast ratio
+// of two colours, 1 to 21.
+qreal luminance(const QColor &colour)
 {
-    // Dark enough against a tooltip's pale background and told apart from
-    // each other by more than their hue: the second curve is the lighter.
-    switch (ink) {
-    case varianza::Ink::First:
-        return QColor(0x0B, 0x4F, 0x9E);
-    case varianza::Ink::Second:
-        return QColor(0xB3, 0x47, 0x00);
-    case varianza::Ink::Exact:
-        return QColor(0x55, 0x55, 0x55);
-    case varianza::Ink::Axis:
-    case varianza::Ink::Note:
-        break;
-    }
-    return palette.color(QPalette::ToolTipText);
+    const auto linear
+        = [](qreal channel) { return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
 }
+
+qreal contrast(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What a line or label needs against the tooltip's background to be seen:
+// the contrast WCAG asks of a graphic.
+constexpr qreal kEnoughContrast = 3.0;
 
 } // namespace
 
+QColor inkColour(varianza::Ink ink, const QPalette &palette)
+{
+    const varianza::InkLook &look = varianza::inkLook(ink);
+    const QColor text = palette.color(QPalette::ToolTipText);
+    const QColor background = palette.color(QPalette::ToolTipBase);
+    // The inks' own colours are for a tooltip of dark text on a pale
+    // background. A theme of light text on a dark one (a high-contrast
+    // theme) has its own colours for each kind, as the page's forced
+    // colours do: the text's, a link's, the selection's, a disabled text's,
+    // a visited link's; one that would not be seen gives way to the text's.
+    if (luminance(background) >= luminance(text))
+        return look.ownColour ? QColor(look.rgb[0], look.rgb[1], look.rgb[2]) : text;
+    QColor system = text;
+    switch (look.system) {
+    case varianza::SystemInk::Link:
+        system = palette.color(QPalette::Link);
+        break;
+    case varianza::SystemInk::Highlight:
+        system = palette.color(QPalette::Highlight);
+        break;
+    case varianza::SystemInk::Grey:
+        system = palette.color(QPalette::Disabled, QPalette::Text);
+        break;
+    case varianza::SystemInk::Visited:
+        system = palette.color(QPalette::LinkVisited);
+        break;
+    case varianza::SystemInk::Text:
+        break;
+    }
+    return contrast(system, background) >= kEnoughContrast ? system : text;
+}
+
+QFont pictureFont(const QFont &windowFont)
+{
+    // The picture's text size, scaled as the window's font is.
+    const qreal scale = windowFont.pixelSize() > 0 ? windowFont.pixelSize() / qreal(kDefaultFontHeight) : 1.0;
+    QFont font = windowFont;
+    font.setPixelSize(std::max(1, qRound(varianza::kPictureTextSize * scale)));
+    return font;
+}
+
 QSizeF pictureSize(const varianza::Picture &picture, const QFont &font)
 {
-    const qreal em = QFontMetricsF(font).height();
+    const qreal em = font.pixelSize() * varianza::kPictureLine;
     return {picture.width * em, picture.height * em};
 }
 
@@ -57,29 +101,31 @@ void paintPicture(QPainter &painter, const varianza::Picture &picture, const QRe
 {
     if (picture.width <= 0 || picture.height <= 0)
         return;
-    const QFontMetricsF metrics(font);
-    const qreal em = std::min({metrics.height(), target.width() / picture.width, target.height() / picture.height});
+    const qreal line = font.pixelSize() * varianza::kPictureLine;
+    const qreal em = std::min({line, target.width() / picture.width, target.height() / picture.height});
     const auto at = [&](const varianza::PicturePoint &point) {
         return QPointF(target.left() + point.x * em, target.top() + point.y * em);
     };
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const varianza::PictureLine &line : picture.lines) {
-        if (line.points.empty())
+    for (const varianza::PictureLine &drawn : picture.lines) {
+        if (drawn.points.empty())
             continue;
-        const bool curve = line.ink == varianza::Ink::First || line.ink == varianza::Ink::Second;
-        // Axes and levels at least one device pixel wide, on whole pixels
-        // where they are straight, so that they stay sharp at every scale.
-        const qreal width = curve && !line.dashed ? em * 0.14 : std::max<qreal>(1.0, std::round(em * 0.07));
-        QPen pen(inkColour(line.ink, palette), width);
+        const varianza::InkLook &look = varianza::inkLook(drawn.ink);
+        // The thin lines (axes and levels) at least one device pixel wide,
+        // on whole pixels where they are straight, so that they stay sharp
+        // at every scale; the curves as wide as the look says.
+        const bool thin = look.width < 0.1;
+        const qreal width = thin ? std::max<qreal>(1.0, std::round(em * look.width)) : em * look.width;
+        QPen pen(inkColour(drawn.ink, palette), width);
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::RoundJoin);
-        if (line.dashed)
-            pen.setStyle(Qt::DashLine);
+        if (look.dash[0] > 0.0)
+            pen.setDashPattern({look.dash[0] * em / width, look.dash[1] * em / width});
         painter.setPen(pen);
         const auto place = [&](const varianza::PicturePoint &point) {
-            if (curve)
+            if (!thin)
                 return at(point);
             // The middle of a device pixel for an odd width.
             const qreal ratio = painter.device()->devicePixelRatioF();
@@ -88,33 +134,38 @@ void paintPicture(QPainter &painter, const varianza::Picture &picture, const QRe
             return QPointF(
                 (std::floor(exact.x() * ratio) + half) / ratio, (std::floor(exact.y() * ratio) + half) / ratio);
         };
-        QPainterPath path(place(line.points.front()));
-        for (std::size_t i = 1; i < line.points.size(); ++i)
-            path.lineTo(place(line.points[i]));
+        QPainterPath path(place(drawn.points.front()));
+        for (std::size_t i = 1; i < drawn.points.size(); ++i)
+            path.lineTo(place(drawn.points[i]));
         painter.drawPath(path);
     }
-    // Text at the font's size, whatever the scale of the lines: a picture
-    // squeezed into a narrow target keeps its labels readable.
+    // The text a line high, as the look says, whatever the scale of the
+    // lines: a picture squeezed into a narrow target keeps its labels
+    // readable.
     QFont scaled = font;
-    if (font.pointSizeF() > 0)
-        scaled.setPointSizeF(font.pointSizeF() * em / metrics.height());
-    else
-        scaled.setPixelSize(std::max(1, qRound(font.pixelSize() * em / metrics.height())));
+    scaled.setPixelSize(std::max(1, qRound(em / varianza::kPictureLine)));
     painter.setFont(scaled);
-    const QFontMetricsF scaledMetrics(scaled);
+    const QFontMetricsF metrics(scaled);
     for (const varianza::PictureLabel &label : picture.labels) {
-        const QString text = QString::fromLatin1(label.text.data(), static_cast<qsizetype>(label.text.size()));
-        const qreal width = scaledMetrics.horizontalAdvance(text);
-        QPointF point = at(label.at);
-        if (label.anchor == varianza::Anchor::Middle)
-            point.rx() -= width / 2;
-        else if (label.anchor == varianza::Anchor::End)
-            point.rx() -= width;
-        point.ry() += (scaledMetrics.ascent() - scaledMetrics.descent()) / 2;
+        const QRectF box = labelRect(label, metrics, at(label.at));
         painter.setPen(inkColour(label.ink, palette));
-        painter.drawText(point, text);
+        painter.drawText(QPointF(box.left(), box.top() + metrics.ascent()),
+            QString::fromLatin1(label.text.data(), static_cast<qsizetype>(label.text.size())));
     }
     painter.restore();
+}
+
+QRectF labelRect(const varianza::PictureLabel &label, const QFontMetricsF &metrics, QPointF point)
+{
+    const qreal width
+        = metrics.horizontalAdvance(QString::fromLatin1(label.text.data(), static_cast<qsizetype>(label.text.size())));
+    if (label.anchor == varianza::Anchor::Middle)
+        point.rx() -= width / 2;
+    else if (label.anchor == varianza::Anchor::End)
+        point.rx() -= width;
+    // Placed by the middle of its height.
+    return {
+        point.x(), point.y() - (metrics.ascent() + metrics.descent()) / 2, width, metrics.ascent() + metrics.descent()};
 }
 
 ResultTip::ResultTip()
@@ -173,7 +224,7 @@ void ResultTip::setContent(QWidget *box, const QString &text, const varianza::Pi
     m_box = box;
     m_text = text;
     m_picture = picture;
-    m_pictureFont = box->window()->font();
+    m_pictureFont = varianza::ui::pictureFont(box->window()->font());
     // The tip is a tooltip with its words as its name; the picture adds
     // nothing a screen reader would read.
     setAccessibleName(text);
@@ -182,7 +233,11 @@ void ResultTip::setContent(QWidget *box, const QString &text, const varianza::Pi
     const QRect words = metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::TextExpandTabs, text);
     const QSizeF drawn = m_picture.lines.empty() ? QSizeF() : pictureSize(m_picture, m_pictureFont);
     const int width = std::max(words.width(), qCeil(drawn.width())) + 2 * kMargin;
-    const int height = words.height() + (drawn.isEmpty() ? 0 : kSpacing + qCeil(drawn.height())) + 2 * kMargin;
+    const int height = words.height()
+        + (drawn.isEmpty() ? 0
+                           : qRound(varianza::kPictureGap * m_pictureFont.pixelSize() / varianza::kPictureTextSize)
+                    + qCeil(drawn.height()))
+        + 2 * kMargin;
     resize(width, height);
 }
 

@@ -14,18 +14,34 @@
 
 #include "core/picture.h"
 
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QWidget>
 
 namespace varianza::ui {
 
-// Draws a picture into target, in the given font: one line of the font is
-// one unit of the picture, scaled down if the target is narrower.
+// The picture's font: the window's, at the picture's text size, scaled as
+// the window's font is.
+QFont pictureFont(const QFont &windowFont);
+
+// Draws a picture into target, in the picture's font: one line of its text
+// (the picture's look) is one unit of the picture, scaled down if the
+// target is narrower.
 void paintPicture(QPainter &painter, const varianza::Picture &picture, const QRectF &target, const QFont &font,
     const QPalette &palette);
 
-// The size of a picture drawn in the font, in device-independent pixels.
+// The size of a picture drawn in the picture's font, in device-independent
+// pixels.
 QSizeF pictureSize(const varianza::Picture &picture, const QFont &font);
+
+// Where a label's text stands when drawn in a font at a point: its advance
+// wide and its ascent and descent high.
+QRectF labelRect(const varianza::PictureLabel &label, const QFontMetricsF &metrics, QPointF point);
+
+// The colour an ink is drawn in against a tooltip's palette: its own on a
+// pale tooltip; in a theme of light text on a dark tooltip (a high-contrast
+// one), the palette's colour for its kind.
+QColor inkColour(varianza::Ink ink, const QPalette &palette);
 
 class ResultTip : public QWidget {
     Q_OBJECT
@@ -41,8 +57,10 @@ public:
     QString text() const { return m_text; }
     const varianza::Picture &picture() const { return m_picture; }
     QWidget *box() const { return m_box; }
-    // Where the picture is drawn, in the tip's coordinates.
+    // Where the picture is drawn, in the tip's coordinates, and the font
+    // its labels are drawn in.
     QRectF pictureRect() const;
+    QFont pictureFont() const { return m_pictureFont; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

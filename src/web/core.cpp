@@ -10,6 +10,7 @@
 #include "core/numtext.h"
 #include "core/picture.h"
 #include "web/operation.h"
+#include "web/picturesvg.h"
 
 #include <emscripten.h>
 
@@ -72,7 +73,7 @@ public:
     }
     void setResultPicture(varianza::ResultBox box, const varianza::Picture &picture) override
     {
-        send(Operation::ResultPicture, static_cast<int>(box), varianza::pictureSvg(picture));
+        send(Operation::ResultPicture, static_cast<int>(box), varianza::web::pictureSvg(picture));
     }
 
 private:

@@ -8,6 +8,11 @@
 // results when it ends, and takes back what was typed if it ends in an
 // error box.
 //
+// Until the press's first word from its worker, the entry's input is held
+// as well: the press may yet replace the entry (the first press waits for
+// the core to load before it does), and what is typed goes onto the
+// replaced entry, after the press, as on the desktop.
+//
 // What is the window's own rather than the browser's -- Tab and Shift+Tab,
 // keys on a button, a click on a button -- depends on the window the press
 // leaves (which boxes it shows), so it is held and done after the press by
@@ -15,7 +20,7 @@
 // held too, so that it comes after it (a key held then is done as the
 // browser would have done it where the page can: keyboard.js).
 
-import {form} from './controls.js';
+import {entry, form} from './controls.js';
 import {errorBoxesShown, errorBoxIsOpen} from './errorbox.js';
 import {editText, replayKey} from './keyboard.js';
 import {boxOfHitArea} from './pointer.js';
@@ -40,12 +45,15 @@ export function deliverHeld(takesInput) {
 }
 
 // Whether the browser may do this event itself now: nothing is held, and it
-// goes to one of the window's boxes (a key to the box that has the focus).
-function browsersToDo(event) {
+// goes to one of the window's boxes (a key to the box that has the focus),
+// but not to an entry that may yet be replaced.
+function browsersToDo(event, entryMayBeReplaced) {
     if (held.length > 0)
         return false;
     const target = event.target;
     if (!(target instanceof HTMLInputElement) || !form.contains(target))
+        return false;
+    if (target === entry && entryMayBeReplaced())
         return false;
     return event.key !== 'Tab';
 }
@@ -54,11 +62,12 @@ function isPaste(event) {
     return (event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === 'v';
 }
 
-// Holds the window's own input while `busy()` says a press runs. Installed
-// before the window's own keys (keyboard.js), which a held key never reaches.
-export function holdInputWhile(busy) {
+// Holds the window's own input while `busy()` says a press runs, and the
+// entry's too while `entryMayBeReplaced()` says so. Installed before the
+// window's own keys (keyboard.js), which a held key never reaches.
+export function holdInputWhile(busy, entryMayBeReplaced) {
     function holdDuringPress(event) {
-        if (!busy() || browsersToDo(event))
+        if (!busy() || browsersToDo(event, entryMayBeReplaced))
             return false;
         event.preventDefault();
         event.stopImmediatePropagation();

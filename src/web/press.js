@@ -33,8 +33,9 @@ const kPressFault = kWindow.words.pressFault;
 // The press's state: the worker that runs it, whether one runs, the error
 // it ended with, the result operations it has made (applied when it ends),
 // the window as the press left it so far (given back if it fails), whether
-// the entry was edited during it, and the fault that keeps the core from
-// running at all, once known.
+// the entry was edited during it, whether the worker has said anything of
+// this press yet, and the fault that keeps the core from running at all,
+// once known.
 const press = {
     worker: null,
     running: false,
@@ -42,11 +43,21 @@ const press = {
     results: [],
     window: null,
     entryEdited: false,
+    heard: false,
     fault: null,
 };
 
 export function pressIsRunning() {
     return press.running;
+}
+
+// Whether a press runs whose entry may still be replaced: the worker has
+// said nothing of it yet. The replacement is the press's first operation,
+// and the first press waits for the core to load before it makes it; the
+// entry's input is held meanwhile (held.js), so that it lands on the
+// replaced entry, as on the desktop, and is not written over.
+export function entryMayBeReplaced() {
+    return press.running && !press.heard;
 }
 
 // Whether the window takes input now: no press runs and no error box is open.
@@ -91,6 +102,7 @@ export function Button1Click() {
     press.error = null;
     press.results = [];
     press.entryEdited = false;
+    press.heard = false;
     press.window = windowState();
     document.body.classList.add('busy');
     form.setAttribute('aria-busy', 'true');
@@ -191,6 +203,7 @@ export function startPressWorker() {
     };
     press.worker.onmessage = (event) => {
         const message = event.data;
+        press.heard = true;
         if (message.type === 'done') {
             if (press.running)
                 finishPress();

@@ -22,6 +22,7 @@ from xsession import (
     BUTTON1,
     BUTTON2,
     EDIT1,
+    RESULT_BOXES,
     Failure,
     LOCALE,
     Program,
@@ -283,6 +284,34 @@ class AccessibleWindowTest(SessionTest):
             # Nor do the hidden boxes explain results they no longer show.
             self.assertNotIn("termini", description_of(boxes[name]))
 
+        program.click(BUTTON2)
+        self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
+
+    def test_a_results_tooltip_is_a_tooltip_named_by_its_words(self):
+        program, frame = self.start("tooltip.log")
+        boxes = self.boxes(frame)
+        self.press(program, "0,3")
+        wait_for("the results", STEP_TIMEOUT, pumped(lambda: text_of(boxes["M di X"]) == RESULTS["M di X"]))
+        program.click(RESULT_BOXES["Edit2"])
+        self.session.run("xdotool", "key", "--clearmodifiers", "ctrl+F1")
+
+        def tooltip():
+            return next((window for window in self.windows(program) if window.getRole() == pyatspi.ROLE_TOOL_TIP), None)
+
+        tip = wait_for(
+            "the tooltip on the accessibility bus",
+            STEP_TIMEOUT,
+            pumped(tooltip),
+            lambda: [(window.getRoleName(), window.name) for window in self.windows(program)],
+        )
+        self.assertTrue(tip.name.startswith(RESULTS["M di X"] + "\n"), tip.name)
+        # No plain window beside the frame: the tooltip is the only other one.
+        self.assertEqual(
+            sorted(window.getRoleName() for window in self.windows(program) if window.getRole() != pyatspi.ROLE_FRAME),
+            ["tool tip"],
+        )
+        self.session.run("xdotool", "key", "Escape")
+        wait_for("the tooltip gone", STEP_TIMEOUT, pumped(lambda: tooltip() is None))
         program.click(BUTTON2)
         self.assertEqual(program.wait_for_exit('a click on "Esci"'), 0, program.log())
 

@@ -6,6 +6,7 @@
 #include "core/numtext.h"
 #include "ui/accessibility.h"
 #include "ui/controls.h"
+#include "ui/resulttip.h"
 #include "ui/varianza.h"
 #include "ui_test_support.h"
 
@@ -278,6 +279,25 @@ TEST_F(AccessibilityTest, ResultBoxIsNotDescribedByItsTooltip)
     form->Edit2->showResult(QStringLiteral("3,33333"));
     ASSERT_EQ(form->Edit2->toolTip(), QStringLiteral("3,33333"));
     EXPECT_TRUE(accessible(form->Edit2)->text(QAccessible::Description).isEmpty());
+}
+
+// The tooltip a result box brings up, with its picture, is a tooltip named
+// by its words, not a window of its own.
+TEST_F(AccessibilityTest, AResultsTooltipIsATooltipNamedByItsWords)
+{
+    form->Edit1->setText(QStringLiteral("0,5"));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    waitForThePress(*form);
+    form->Edit2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Edit2, Qt::Key_F1, Qt::ControlModifier);
+    varianza::ui::ResultTip *tip = varianza::ui::ResultTip::visibleTip();
+    ASSERT_NE(tip, nullptr);
+    QAccessibleInterface *shown = accessible(tip);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->role(), QAccessible::ToolTip);
+    EXPECT_EQ(shown->text(QAccessible::Name), tip->text());
+    EXPECT_TRUE(shown->text(QAccessible::Name).startsWith(QStringLiteral("2\n")));
+    QTest::keyClick(form->Edit2, Qt::Key_F1, Qt::ControlModifier);
 }
 
 TEST_F(AccessibilityTest, EnteringAnEmptyBoxReportsNoCursorMove)

@@ -1,3 +1,4 @@
+#include "core/moments.h"
 #include "core/numtext.h"
 #include "press_case.h"
 #include "ui/controls.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -417,8 +419,8 @@ TEST_F(WindowTest, ResultTooltipsDrawHowTheSumWasMade)
     const struct {
         const char *entry;
         bool exact; // the closed form applies: a second panel of gaps
-    } cases[]
-        = {{"0,3", true}, {"0,01", true}, {"0,0001", true}, {"1", false}, {"01,5", false}, {"0,0000000276", true}};
+    } cases[] = {{"0,3", true}, {"0,01", true}, {"0,0001", true}, {"1", false}, {"01,5", false},
+        {"01,23456789012345", false}, {"0,0000000276", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.entry);
         form->Edit1->setText(QString::fromLatin1(c.entry));
@@ -436,8 +438,8 @@ TEST_F(WindowTest, ResultTooltipsDrawHowTheSumWasMade)
             EXPECT_TRUE(QRectF(tip->rect()).contains(tip->pictureRect()));
 
             // Everything within the picture, the labels' text included.
-            const QFont font = form->font();
-            const qreal em = QFontMetricsF(font).height();
+            const QFont font = tip->pictureFont();
+            const qreal em = tip->pictureRect().width() / picture.width;
             for (const varianza::PictureLine &line : picture.lines) {
                 for (const varianza::PicturePoint &point : line.points) {
                     EXPECT_GE(point.x, 0.0);
@@ -486,7 +488,7 @@ TEST_F(WindowTest, ResultTooltipsDrawHowTheSumWasMade)
             EXPECT_TRUE(drawnAt({axes.points[0].x, (axes.points[0].y + axes.points[1].y) / 2}, text));
             EXPECT_TRUE(drawnAt({(axes.points[1].x + axes.points[2].x) / 2, axes.points[1].y}, text));
             const auto curve = std::find_if(picture.lines.begin(), picture.lines.end(),
-                [](const varianza::PictureLine &line) { return line.ink == varianza::Ink::First && !line.dashed; });
+                [](const varianza::PictureLine &line) { return line.ink == varianza::Ink::First; });
             ASSERT_NE(curve, picture.lines.end());
             ASSERT_GE(curve->points.size(), 2U);
             const varianza::PicturePoint a = curve->points[curve->points.size() - 2];
@@ -511,6 +513,89 @@ TEST_F(WindowTest, ResultTooltipsDrawHowTheSumWasMade)
         QTest::keyClick(form->Edit4, Qt::Key_Escape);
         EXPECT_EQ(ResultTip::visibleTip(), nullptr);
     }
+}
+
+// For a table of p and each of the three pictures, as Qt sets their texts
+// in the picture's font: every number in the window's format (on an axis of
+// large numbers, one digit before the separator and the power of ten), and
+// every text inside the picture and clear of every other.
+TEST_F(WindowTest, PictureTextsAreInTheWindowsFormatInsideAndApart)
+{
+    using varianza::ui::ResultTip;
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]"));
+    static const QRegularExpression scientific(QStringLiteral("^-?[1-9](,[0-9]*[1-9])?E-?[0-9]+$"));
+    // The smallest p the window accepts, written out: "2,76E-8" would come
+    // after "1" and be taken for it.
+    const QString smallest = QStringLiteral("0,0000000276");
+    ASSERT_TRUE(varianza::probabilityIsSummable(*varianza::parseExtended("0,0000000276", ',')));
+    ASSERT_FALSE(varianza::probabilityIsSummable(*varianza::parseExtended("0,0000000275", ',')));
+    for (const QString &entry : {QStringLiteral("0,3"), QStringLiteral("0,001"), QStringLiteral("0,0001"),
+             QStringLiteral("0,99999"), QStringLiteral("1"), QStringLiteral("01,23456789012345"), smallest}) {
+        SCOPED_TRACE(entry.toStdString());
+        form->Edit1->setText(entry);
+        press();
+        for (varianza::ui::EditBox *box : resultBoxes()) {
+            SCOPED_TRACE(name(box));
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(box, Qt::Key_F1, Qt::ControlModifier);
+            ResultTip *tip = ResultTip::visibleTip();
+            ASSERT_NE(tip, nullptr);
+            const varianza::Picture &picture = tip->picture();
+            ASSERT_FALSE(picture.lines.empty());
+            const QRectF target = tip->pictureRect();
+            const qreal em = target.width() / picture.width;
+            const QFontMetricsF metrics(tip->pictureFont());
+            std::vector<std::pair<QRectF, QString>> drawn;
+            for (const varianza::PictureLabel &label : picture.labels) {
+                const QString text = QString::fromLatin1(label.text.c_str());
+                const QRectF place = varianza::ui::labelRect(
+                    label, metrics, QPointF(target.left() + label.at.x * em, target.top() + label.at.y * em));
+                EXPECT_TRUE(target.contains(place)) << label.text << " outside the picture";
+                for (const auto &[other, otherText] : drawn)
+                    EXPECT_FALSE(place.intersects(other)) << label.text << " over " << otherText.toStdString();
+                drawn.emplace_back(place, text);
+                for (const QString &word : text.split(QLatin1Char(' '))) {
+                    if (!number.match(word).hasMatch())
+                        continue;
+                    const auto value = varianza::parseExtended(word.toStdString(), ',');
+                    ASSERT_TRUE(value.has_value()) << label.text;
+                    EXPECT_TRUE(
+                        word.toStdString() == varianza::formatGeneral(*value, ',') || scientific.match(word).hasMatch())
+                        << label.text;
+                }
+            }
+            QTest::keyClick(box, Qt::Key_F1, Qt::ControlModifier);
+            EXPECT_EQ(ResultTip::visibleTip(), nullptr);
+        }
+    }
+}
+
+// In a theme of light text on a black tooltip the inks that would not be
+// seen take the theme's colours for their kind; the axes keep its text's.
+TEST_F(WindowTest, PictureInksFollowAHighContrastTheme)
+{
+    using varianza::Ink;
+    QPalette light = QToolTip::palette();
+    light.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
+    light.setColor(QPalette::ToolTipText, Qt::black);
+    EXPECT_EQ(varianza::ui::inkColour(Ink::First, light), QColor(0x0B, 0x4F, 0x9E));
+    EXPECT_EQ(varianza::ui::inkColour(Ink::Second, light), QColor(0xB3, 0x47, 0x00));
+    EXPECT_EQ(varianza::ui::inkColour(Ink::Axis, light), QColor(Qt::black));
+
+    QPalette dark = light;
+    dark.setColor(QPalette::ToolTipBase, Qt::black);
+    dark.setColor(QPalette::ToolTipText, Qt::white);
+    dark.setColor(QPalette::Link, QColor(0xFF, 0xFF, 0x00));
+    dark.setColor(QPalette::Highlight, QColor(0x1A, 0xEB, 0xFF));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x3F, 0xF2, 0x3F));
+    EXPECT_EQ(varianza::ui::inkColour(Ink::First, dark), QColor(0xFF, 0xFF, 0x00));
+    EXPECT_EQ(varianza::ui::inkColour(Ink::FirstLeft, dark), QColor(0xFF, 0xFF, 0x00));
+    EXPECT_EQ(varianza::ui::inkColour(Ink::Second, dark), QColor(0x1A, 0xEB, 0xFF));
+    EXPECT_EQ(varianza::ui::inkColour(Ink::Exact, dark), QColor(0x3F, 0xF2, 0x3F));
+    EXPECT_EQ(varianza::ui::inkColour(Ink::Axis, dark), QColor(Qt::white));
+    // A theme colour that is no better seen gives way to the text's.
+    dark.setColor(QPalette::Link, QColor(0x00, 0x00, 0x80));
+    EXPECT_EQ(varianza::ui::inkColour(Ink::First, dark), QColor(Qt::white));
 }
 
 TEST_F(WindowTest, FailingPressShowsTheErrorBoxAndKeepsTheEntry)

@@ -43,6 +43,9 @@ ANNOUNCED_0_3 = "M di X 3,33333, M di X al quadrato 18,88889, Varianza 7,77778"
 # A press that takes the core seconds in the browser (about ten times the
 # press at 0,000001).
 LONG_PRESS = "0,0000001"
+# The smallest p the window accepts, written out: "2,76E-8" would come after
+# "1" and be taken for it.
+SMALLEST_P = "0,0000000276"
 
 
 def window_description():
@@ -341,6 +344,103 @@ class TooltipTest(PageTestCase):
             self.driver.save_screenshot(str(pathlib.Path(ARGS.screenshots) / name))
         ActionChains(self.driver).move_to_element(self.control("Button2")).perform()
         self.wait(lambda: self.picture() is None, message="the tooltip gone")
+
+
+class PictureTest(PageTestCase):
+    """The picture under a result's explanation as the browser sets it: for a
+    table of p and each result box, every number in the window's format, and
+    every text inside the picture and clear of every other."""
+
+    NUMBER = re.compile(r"-?[0-9]")
+    SCIENTIFIC = re.compile(r"-?[1-9](,[0-9]*[1-9])?E-?[0-9]+")
+    PLAIN = re.compile(r"-?[0-9]+(,[0-9]*[1-9])?")
+
+    def texts(self):
+        """The picture's texts with their boxes, in the picture's units, and
+        the picture's own size."""
+        return self.js(
+            """
+            const svg = document.querySelector('#Tip svg');
+            if (!svg) return null;
+            const view = svg.viewBox.baseVal;
+            return {width: view.width, height: view.height,
+                    texts: [...svg.querySelectorAll('text')].map((text) => {
+                        const box = text.getBBox();
+                        return [text.textContent, box.x, box.y, box.x + box.width, box.y + box.height];
+                    })};"""
+        )
+
+    def in_window_format(self, number):
+        """A number as the window writes it: short ones in full (no
+        trailing zeros after the separator), and on an axis of large numbers
+        one digit before the separator and the power of ten."""
+        return bool(self.PLAIN.fullmatch(number) or self.SCIENTIFIC.fullmatch(number))
+
+    def test_texts_are_in_the_windows_format_inside_and_apart(self):
+        entries = ["0,3", "0,001", "0,0001", "0,99999", "1", "01,23456789012345", SMALLEST_P]
+        for entry in entries:
+            with self.subTest(entry=entry):
+                self.open_page()
+                self.type_entry(entry)
+                self.control("Button1").click()
+                self.wait(lambda: not self.busy() and self.results_hidden() == [False] * 3, timeout=600)
+                for box in ["Edit2", "Edit3", "Edit4"]:
+                    self.control(box).click()
+                    ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(Keys.F1).key_up(Keys.CONTROL).perform()
+                    shown = self.texts()
+                    self.assertIsNotNone(shown, box)
+                    placed = []
+                    for text, left, top, right, bottom in shown["texts"]:
+                        for word in text.split(" "):
+                            if self.NUMBER.match(word):
+                                self.assertTrue(self.in_window_format(word), f"{box}: {text}")
+                        self.assertTrue(
+                            left >= 0 and top >= 0 and right <= shown["width"] and bottom <= shown["height"],
+                            f"{box}: {text} {[left, top, right, bottom]} outside {shown['width']} x {shown['height']}",
+                        )
+                        for other, o_left, o_top, o_right, o_bottom in placed:
+                            self.assertTrue(
+                                right <= o_left or o_right <= left or bottom <= o_top or o_bottom <= top,
+                                f"{box}: {text} over {other}",
+                            )
+                        placed.append((text, left, top, right, bottom))
+                    self.keys(Keys.ESCAPE)
+
+    def test_forced_colours_give_the_inks_the_systems_colours(self):
+        if ARGS.engine != "chromium":
+            self.skipTest("forced colours are emulated through Chromium's DevTools protocol alone")
+        self.type_entry("0,01")
+        self.control("Button1").click()
+        self.wait_for_results(["100", "19900", "9900,00002"])
+        self.control("Edit4").click()
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(Keys.F1).key_up(Keys.CONTROL).perform()
+        inks = """
+            const svg = document.querySelector('#Tip svg');
+            const probe = document.createElement('span');
+            document.body.append(probe);
+            const system = (name) => { probe.style.color = name; return getComputedStyle(probe).color; };
+            const stroke = (ink) => getComputedStyle(svg.querySelector('polyline.' + ink)).stroke;
+            const fill = (ink) => getComputedStyle(svg.querySelector('text.' + ink)).fill;
+            const found = {first: stroke('ink-first'), second: stroke('ink-second'), firstText: fill('ink-first'),
+                           exact: stroke('ink-exact'), link: system('LinkText'), highlight: system('Highlight'),
+                           grey: system('GrayText')};
+            probe.remove();
+            return found;"""
+        plain = self.js(inks)
+        self.assertEqual(plain["first"], "rgb(11, 79, 158)")
+        self.assertEqual(plain["second"], "rgb(179, 71, 0)")
+        self.driver.execute_cdp_cmd(
+            "Emulation.setEmulatedMedia", {"features": [{"name": "forced-colors", "value": "active"}]}
+        )
+        try:
+            forced = self.js(inks)
+            self.assertEqual(forced["first"], forced["link"])
+            self.assertEqual(forced["firstText"], forced["link"])
+            self.assertEqual(forced["second"], forced["highlight"])
+            self.assertEqual(forced["exact"], forced["grey"])
+            self.assertNotEqual(forced["first"], plain["first"])
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
 
 
 class KeyboardTest(PageTestCase):
@@ -1097,6 +1197,39 @@ class LoadFaultTest(PageTestCase):
         self.wait(lambda: self.error_box() is None)
         self.assertEqual(self.focused(), "Button1")
         self.assertEqual(self.control("Edit1").get_attribute("value"), "0,3")
+
+    def test_keys_typed_while_the_first_press_waits_for_the_core_come_after_its_replacement(self):
+        # The core comes late: the first press waits for it, and the entry's
+        # replacement ("0" becomes "0,0001") comes only once it is there.
+        # What is typed into the entry meanwhile is typed after the press,
+        # as on the desktop, onto the replaced entry.
+        release = threading.Event()
+
+        class LateCore(Handler):
+            def do_GET(self):
+                if self.path.endswith("varianza-core.wasm"):
+                    release.wait(120)
+                super().do_GET()
+
+        server = Server(
+            ("127.0.0.1", 0), functools.partial(LateCore, directory=ARGS.page, policy=content_security_policy())
+        )
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(browsers.stop_server, server)
+        self.addCleanup(release.set)
+        self.driver.get(f"http://127.0.0.1:{server.server_address[1]}/")
+        self.wait(lambda: self.focused() == "Edit1")
+        self.type_entry("0")
+        self.control("Button1").click()
+        self.assertTrue(self.busy())
+        ActionChains(self.driver).click(self.control("Edit1")).send_keys(Keys.END, "9").perform()
+        self.assertTrue(self.busy(), "the core came before the test could type")
+        release.set()
+        self.wait(lambda: not self.busy(), timeout=300)
+        self.assertEqual(self.control("Edit1").get_attribute("value"), "0,00019")
+        self.assertEqual(self.focused(), "Edit1")
+        # An entry edited after the press: its results are hidden.
+        self.assertEqual(self.results_hidden(), [True] * 3)
 
 
 class WindowTest(PageTestCase):
