@@ -126,7 +126,11 @@ def habit(rng):
     result's tooltip from the keyboard, once or twice."""
     if rng.random() < 0.5:
         press = [("click", "Button1")] if rng.random() < 0.6 else [("key", "Tab"), ("key", "space")]
-        return [("click", "Edit1"), ("key", "ctrl+a"), ("type", rng.choice(NUMBERS))] + press
+        number = rng.choice(NUMBERS)
+        if rng.random() < 0.4:
+            # A slip of the finger: a letter or a sign too many.
+            number += rng.choice(OTHERS)
+        return [("click", "Edit1"), ("key", "ctrl+a"), ("type", number)] + press
     reach = ("click", rng.choice(["Edit2", "Edit3", "Edit4"])) if rng.random() < 0.6 else ("key", "shift+Tab")
     made = [reach, ("key", "ctrl+F1")]
     for _ in range(rng.choice([1, 2])):

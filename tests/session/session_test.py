@@ -23,6 +23,7 @@ session SEED... any others. Runs with Debian's own Python (pyatspi).
 import argparse
 import json
 import pathlib
+import signal
 import sys
 import time
 
@@ -30,11 +31,12 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 import script  # noqa: E402
 
-# The seeds every run of the test command plays, and their length. Chosen
-# among the first seeds so that together they type Latin-1 letters and
-# others into an entry that is pressed, bring up each kind of tooltip,
-# open and close the error box, and take a long press.
-SEEDS = (1, 2, 3)
+# The seeds every run of the test command plays, and their length. Among
+# the first seeds these three together type Latin-1 letters and others
+# into an entry that is pressed, bring up tooltips with and without a
+# picture one after another, open and close the error box, and take a long
+# press, in well under a minute each.
+SEEDS = (21, 27, 28)
 STEPS = 40
 
 # How long the two may take to agree after a step: far beyond what a step
@@ -273,6 +275,8 @@ def main():
     def log(line):
         print(line, flush=True)
 
+    # Ended from outside, the run still ends every process it started.
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(1))
     rects = window_rects()
     desktop = Desktop(pathlib.Path(args.binary).resolve(), rects)
     try:
