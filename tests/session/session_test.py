@@ -191,13 +191,16 @@ class Session:
 
 
 def read(front):
-    """A front end's state; a program that ends while it is read has ended."""
+    """A front end's state; a program that ends while it is read has ended.
+    A window that goes while it is read (an error box closing under the
+    reader's questions) gives a state of its own, unlike any other: the
+    caller reads again."""
     try:
         return front.state()
-    except Exception:
+    except Exception as error:  # noqa: BLE001 - pyatspi's errors are GLib's, of every kind
         if front.ended():
             return {"ended": True}
-        raise
+        return {"unreadable": f"{type(error).__name__}: {error}"}
 
 
 def comparable(state):
