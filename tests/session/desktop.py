@@ -165,7 +165,7 @@ class Desktop:
 
     def state(self):
         """The window as a person sees it, in the form the page's state has
-        (page.py): see session_test.compare."""
+        (page.py), as session_test.py holds the two to each other."""
         if self.ended():
             return {"ended": True}
         pyatspi = self.pyatspi

@@ -30,7 +30,7 @@ KEYS = {
 }
 MODIFIERS = {"ctrl": Keys.CONTROL, "shift": Keys.SHIFT}
 
-# The page's window, error box and tooltip as session_test.compare wants
+# The page's window, error box and tooltip as session_test.py compares
 # them; the tooltip's pictures are counted whatever draws them.
 STATE = """
 const $ = (id) => document.getElementById(id);
