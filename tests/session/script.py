@@ -60,8 +60,8 @@ PRESS_KEYS = ["Return", "space", "Escape"]
 
 # Where a click lands. A box is clicked just inside its left edge (the caret
 # before its first character) or, for the entry, just inside its right edge
-# (after its last character, while the text is short enough to leave room:
-# the player leaves that click out otherwise); a caption in its middle;
+# (after its last character); the player leaves a click into the entry out
+# while its text is long enough to be scrolled; a caption in its middle;
 # "background" is the window's own background, "beside" a point beside the
 # window; "OK" and "ErrorBox" are the error box's button and the box beside
 # it, and "under" a point of the window under the box.

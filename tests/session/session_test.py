@@ -49,7 +49,9 @@ BACKGROUND = (40, 250)
 BESIDE = (600, 100)
 
 # The entry's text is short enough for a click just inside its right edge
-# to land after its last character, whatever each toolkit's glyphs.
+# to land after its last character, and one just inside its left edge
+# before its first, whatever each toolkit's glyphs: a longer text may be
+# scrolled, by as many pixels as each toolkit's glyphs make it.
 SHORT_ENTRY = 6
 
 
@@ -103,11 +105,11 @@ class Session:
             point = BACKGROUND
         elif target == "beside":
             point = BESIDE
-        elif target == "Edit1:end":
+        elif target.startswith("Edit1"):
             if len(agreed["entry"]) > SHORT_ENTRY:
                 return None
             left, top, width, height = self.rects["Edit1"]
-            point = (left + width - 5, top + height // 2)
+            point = (left + width - 5 if target == "Edit1:end" else left + 4, top + height // 2)
         elif target.startswith("Edit"):
             left, top, width, height = self.rects[target]
             point = (left + 4, top + height // 2)
