@@ -35,7 +35,16 @@ function keyInWindow(event) {
         moveFocus(!event.shiftKey);
         return;
     }
-    if (target instanceof HTMLButtonElement && form.contains(target) && plain && !event.shiftKey) {
+    // Up and Down move nothing in a box, as in the desktop's one-line boxes
+    // (a browser moves the caret to the start or the end).
+    if (target instanceof HTMLInputElement && form.contains(target)
+        && (event.key === 'ArrowUp' || event.key === 'ArrowDown')) {
+        event.preventDefault();
+        return;
+    }
+    // On a button the arrows move the focus with Shift or Ctrl held too, as
+    // the desktop's buttons do.
+    if (target instanceof HTMLButtonElement && form.contains(target) && !event.altKey && !event.metaKey) {
         const direction = {ArrowRight: true, ArrowDown: true, ArrowLeft: false, ArrowUp: false}[event.key];
         if (direction !== undefined) {
             event.preventDefault();
@@ -123,4 +132,13 @@ export function answerKeys() {
         if (!errorBoxIsOpen())
             keyInWindow(event);
     }, true);
+    // Pasting nothing where nothing is selected is no edit on the desktop:
+    // its box is not changed, and the results stay. A browser would call it
+    // an input all the same.
+    document.addEventListener('paste', (event) => {
+        const box = event.target;
+        if (box instanceof HTMLInputElement && box.selectionStart === box.selectionEnd && event.clipboardData
+            && event.clipboardData.getData('text/plain') === '')
+            event.preventDefault();
+    });
 }
