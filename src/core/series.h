@@ -397,8 +397,7 @@ Both<Real, Index> sumBoth(Real p, Real epsilon, FromIndex fromIndex, Trace<Real,
         using Apart = detail::Loop<detail::Windowed, Index>;
         detail::Loop<Real, Index> loop = detail::start<Real, Index>(p, epsilon, fromIndex);
         const bool windowed = isSafe(loop.q) && isSafe(loop.epsilon);
-        const auto fromIndexApart
-            = [](Index k) { return detail::Windowed {soft::positiveFromUnsigned(static_cast<std::uint64_t>(k))}; };
+        const auto fromIndexApart = [](Index k) { return detail::Windowed {soft::positiveFromIndex(k)}; };
         const auto sumsApart = [](const Apart &l) { return detail::sumsOf(l); };
 
         bool firstEnded = false;
