@@ -407,8 +407,7 @@ Ends<SoftExtended, Index> softSums(
     using Apart = Loop<Windowed, Index>;
     Loop<SoftExtended, Index> loop = start<SoftExtended, Index>(p, epsilon, fromIndex);
     const bool windowed = isSafe(loop.q) && isSafe(loop.epsilon);
-    const auto fromIndexApart
-        = [](Index k) { return Windowed {soft::positiveFromUnsigned(static_cast<std::uint64_t>(k))}; };
+    const auto fromIndexApart = [](Index k) { return Windowed {soft::positiveFromIndex(k)}; };
     const auto sumsApart = [](const Apart &l) { return sumsOf(l); };
 
     bool firstEnded = false;

@@ -68,6 +68,17 @@
 #define VARIANZA_SOFT_INLINE inline
 #endif
 
+// A condition almost never true, kept a branch in WebAssembly. There clang
+// would make it a select, which the engines compile to a conditional move:
+// after every rounding of the series' loop, that move lies on the chain of
+// dependent products and sums, and makes each link longer. Native compilers
+// choose better by themselves.
+#if defined(__wasm__)
+#define VARIANZA_SOFT_SELDOM(condition) __builtin_expect(static_cast<long>(condition), 0)
+#else
+#define VARIANZA_SOFT_SELDOM(condition) (condition)
+#endif
+
 namespace varianza {
 
 enum SoftFlag : unsigned {
@@ -123,6 +134,18 @@ inline int leadingZeros64(std::uint64_t x)
 #endif
 }
 
+inline int leadingZeros32(std::uint32_t x)
+{
+#if defined(__GNUC__)
+    return __builtin_clz(x);
+#else
+    int n = 0;
+    for (std::uint32_t bit = std::uint32_t {1} << 31; (x & bit) == 0; bit >>= 1)
+        ++n;
+    return n;
+#endif
+}
+
 // Arithmetic on positive normal numbers taken apart: the biased exponent
 // and the significand with its integer bit set. The callers make sure the
 // results stay normal; SoftExtended's own operators check it, and the moment
@@ -143,7 +166,7 @@ VARIANZA_SOFT_INLINE bool roundsUp(std::uint64_t hi, std::uint64_t lo)
 VARIANZA_SOFT_INLINE Positive roundPositive(int exponent, std::uint64_t hi, std::uint64_t lo)
 {
     hi += roundsUp(hi, lo) ? 1U : 0U;
-    if (hi == 0) {
+    if (VARIANZA_SOFT_SELDOM(hi == 0)) {
         hi = ExtendedBits::kIntegerBit;
         ++exponent;
     }
@@ -216,6 +239,24 @@ VARIANZA_SOFT_INLINE Positive positiveFromUnsigned(std::uint64_t value)
 {
     const int shift = leadingZeros64(value);
     return {ExtendedBits::kBias + 63 - shift, value << shift};
+}
+
+// The exact value of a term index, 1 and up. Where products are made from
+// 64-bit halves (WebAssembly), an index of 32 bits is formed so that the
+// compiler sees its significand's low half is zero: a product with it then
+// needs two of the four partial products. With a 128-bit product that
+// knowledge only makes the compiler's code longer.
+template <typename Index>
+VARIANZA_SOFT_INLINE Positive positiveFromIndex(Index k)
+{
+#if !VARIANZA_SOFT_EXTENDED_INT128_MULTIPLY
+    if constexpr (sizeof(Index) <= sizeof(std::uint32_t)) {
+        const auto value = static_cast<std::uint32_t>(k);
+        const int shift = leadingZeros32(value);
+        return {ExtendedBits::kBias + 31 - shift, static_cast<std::uint64_t>(value << shift) << 32};
+    }
+#endif
+    return positiveFromUnsigned(static_cast<std::uint64_t>(k));
 }
 
 } // namespace soft

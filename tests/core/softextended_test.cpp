@@ -19,6 +19,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace varianza {
 namespace {
@@ -703,6 +704,49 @@ TEST_F(SoftExtendedVsX87Test, SlowManyRandomHardCases)
         run(compare, seed, 250000);
     report(compare);
     EXPECT_EQ(compare.mismatches, 0U) << "of " << compare.count;
+}
+
+// The series' loop multiplies by the term index taken apart: in builds whose
+// products are made from 64-bit halves, an index's significand is formed
+// with its low half known to be zero. Both ways must give the index exactly,
+// and its products with values of every significand the unit's products.
+TEST_F(SoftExtendedVsX87Test, TermIndexProducts)
+{
+    std::vector<std::int32_t> indices
+        = {1, 2, 3, 5, 7, 255, 256, 257, 65535, 65536, 65537, 0x7FFFFFFE, std::numeric_limits<std::int32_t>::max()};
+    std::mt19937_64 random(20261218);
+    for (int i = 0; i < 2000; ++i)
+        indices.push_back(static_cast<std::int32_t>(random() >> (33 + random() % 31)) | 1);
+    const std::uint64_t significands[]
+        = {0x8000000000000000ULL, 0x8000000000000001ULL, 0xFFFFFFFFFFFFFFFFULL, 0xFFFFFFFF00000000ULL,
+            0x80000000FFFFFFFFULL, 0xC000000000000000ULL, 0xAAAAAAAAAAAAAAABULL, 0x8000000080000000ULL};
+    int mismatches = 0;
+    for (const std::int32_t k : indices) {
+        const soft::Positive index = soft::positiveFromIndex(k);
+        const soft::Positive wide = soft::positiveFromIndex(static_cast<std::int64_t>(k));
+        ASSERT_EQ(toNative(SoftExtended::fromBits(static_cast<std::uint16_t>(index.exponent), index.significand)),
+            static_cast<long double>(k));
+        ASSERT_EQ(index.exponent, wide.exponent);
+        ASSERT_EQ(index.significand, wide.significand);
+        for (const std::uint64_t significand : significands) {
+            for (const std::uint64_t extra : {std::uint64_t {0}, random() | (std::uint64_t {1} << 63)}) {
+                const soft::Positive x {ExtendedBits::kBias - 20, extra != 0 ? extra : significand};
+                const SoftExtended expected = fromNative(
+                    nativeMul(toNative(SoftExtended::fromBits(static_cast<std::uint16_t>(x.exponent), x.significand)),
+                        static_cast<long double>(k)));
+                for (const soft::Positive product :
+                    {soft::multiplyPositive(x, index), soft::multiplyPositive(index, x)}) {
+                    if (product.exponent != expected.signExp() || product.significand != expected.significand()) {
+                        if (++mismatches <= 20)
+                            ADD_FAILURE()
+                                << k << " * "
+                                << hex(SoftExtended::fromBits(static_cast<std::uint16_t>(x.exponent), x.significand));
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 #else
