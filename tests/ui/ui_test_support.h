@@ -30,12 +30,16 @@ struct SeenErrorBox {
 };
 
 // The series are summed on a worker thread; the boxes change when the
-// window's thread takes the press's end from its queue.
+// window's thread takes the press's end from its queue. The wait has no
+// deadline of its own: the longest press sums two billion terms, whose time
+// is the machine's and its load's, and CTest's timeout ends a press that
+// never ends.
 inline void waitForThePress(const TForm1 &form)
 {
     const auto *running = form.findChild<varianza::ui::Press *>();
     ASSERT_NE(running, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([running] { return !running->isRunning(); }, 20000));
+    while (running->isRunning())
+        QTest::qWait(5);
 }
 
 // The watcher created last is the one that acts; the one before it acts
