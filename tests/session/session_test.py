@@ -16,7 +16,7 @@ words, and how many pictures it holds. A script that parts them is cut to
 the shortest that still does, step by step, and printed with both states
 at the step where they part; the run fails.
 
-scripts/web session runs the seeds the test command runs; scripts/web
+scripts/web session plays the seeds that scripts/test plays; scripts/web
 session SEED... any others. Runs with Debian's own Python (pyatspi).
 """
 
@@ -31,7 +31,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 import script  # noqa: E402
 
-# The seeds every run of the test command plays, and their length. Among
+# The seeds every run of scripts/test plays, and their length. Among
 # the first seeds these three together type Latin-1 letters and others
 # into an entry that is pressed, bring up tooltips with and without a
 # picture one after another, open and close the error box, and take a long
@@ -268,7 +268,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True, help="the built program")
     parser.add_argument("--page", required=True, help="the page's folder")
-    parser.add_argument("seeds", type=int, nargs="*", help="the seeds to play (default: the test command's)")
+    parser.add_argument("seeds", type=int, nargs="*", help="the seeds to play (default: those of scripts/test)")
     parser.add_argument("--steps", type=int, default=STEPS, help=f"steps a script (default {STEPS})")
     parser.add_argument("--no-shrink", action="store_true", help="report a failing script as it is")
     args = parser.parse_args()
