@@ -46,6 +46,15 @@ protected:
 
     std::vector<varianza::ui::EditBox *> resultBoxes() const { return {form->Edit2, form->Edit3, form->Edit4}; }
 
+    // A result's tip brought up from the keyboard, as a person without a
+    // pointer brings it up: the one shown afterwards, if any.
+    static varianza::ui::ResultTip *tipFromTheKeyboard(varianza::ui::EditBox *box)
+    {
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_F1, Qt::ControlModifier);
+        return varianza::ui::ResultTip::visibleTip();
+    }
+
     void waitForThePress() const { ::waitForThePress(*form); }
 
     void press()
@@ -427,9 +436,7 @@ TEST_F(WindowTest, ResultTooltipsDrawHowTheSumWasMade)
         press();
         for (varianza::ui::EditBox *box : resultBoxes()) {
             SCOPED_TRACE(name(box));
-            box->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(box, Qt::Key_F1, Qt::ControlModifier);
-            ResultTip *tip = ResultTip::visibleTip();
+            ResultTip *tip = tipFromTheKeyboard(box);
             ASSERT_NE(tip, nullptr);
             EXPECT_EQ(tip->box(), box);
             EXPECT_TRUE(tip->text().startsWith(box->text() + QLatin1Char('\n')));
@@ -536,9 +543,7 @@ TEST_F(WindowTest, PictureTextsAreInTheWindowsFormatInsideAndApart)
         press();
         for (varianza::ui::EditBox *box : resultBoxes()) {
             SCOPED_TRACE(name(box));
-            box->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(box, Qt::Key_F1, Qt::ControlModifier);
-            ResultTip *tip = ResultTip::visibleTip();
+            ResultTip *tip = tipFromTheKeyboard(box);
             ASSERT_NE(tip, nullptr);
             const varianza::Picture &picture = tip->picture();
             ASSERT_FALSE(picture.lines.empty());
